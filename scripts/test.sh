@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test suite:
+# C++ (plain and with AddressSanitizer + UBSan), the web interface (Vitest),
+# the engine stand-in (node --test) and the end-to-end tests in Chromium.
+# Every suite runs even when an earlier one failed; the exit code is non-zero
+# when any failed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+
+scripts/setup.sh || exit 1
+
+failed=()
+stage() {
+  local name="$1"
+  shift
+  echo
+  echo "==> $name"
+  if "$@"; then
+    echo "==> $name: ok"
+  else
+    echo "==> $name: FAILED"
+    failed+=("$name")
+  fi
+}
+
+# Tests that open windows get a virtual display and a private session bus.
+with_display() {
+  xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$@"
+}
+
+jobs="$(nproc)"
+stage "build" scripts/build.sh build
+stage "build with sanitizers" env VQ_SKIP_WEB_BUILD=1 scripts/build.sh build-asan -DVQ_SANITIZE=ON
+stage "C++ tests" with_display ctest --test-dir build --output-on-failure -j "$jobs"
+stage "C++ tests with sanitizers" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  with_display ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitizer
+stage "web tests" bash -c "cd web && npx vitest run"
+if compgen -G "engine/test/*.test.mjs" >/dev/null; then
+  stage "engine tests" node --test --test-concurrency="$jobs" engine/test/
+fi
+if compgen -G "web/e2e/*.test.mjs" >/dev/null; then
+  stage "end-to-end tests" with_display node --test --test-concurrency=4 web/e2e/
+fi
+
+echo
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "Failed: ${failed[*]}"
+  exit 1
+fi
+echo "All suites passed."

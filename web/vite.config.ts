@@ -1,0 +1,29 @@
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { defineConfig, type Plugin } from 'vite';
+import react from '@vitejs/plugin-react';
+
+// The page's icon is the very file the desktop program embeds as its own icon,
+// so it is taken from config/ instead of keeping a second copy under public/.
+const programIcon = fileURLToPath(new URL('../config/icons/icon.ico', import.meta.url));
+
+function programIconAsset(): Plugin {
+  return {
+    name: 'program-icon',
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName: 'icon.ico', source: readFileSync(programIcon) });
+    },
+  };
+}
+
+export default defineConfig({
+  // Relative addresses: the same build is served by the engine under /app/
+  // and by the desktop program's own scheme at its root.
+  base: './',
+  plugins: [react(), programIconAsset()],
+  build: {
+    outDir: '../dist',
+    emptyOutDir: true,
+    chunkSizeWarningLimit: 2048,
+  },
+});
