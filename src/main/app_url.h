@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace velmo_quillanthorpe {
+
+// The address window `main` opens: the engine's page, with "#token=" and the
+// local token when the token file holds one. The token is appended as it is
+// and the fragment then takes the URL parser's percent-encoding.
+std::string app_url(const std::filesystem::path& root);
+
+}  // namespace velmo_quillanthorpe
