@@ -1,0 +1,85 @@
+#include "src/platform/app.h"
+
+#include <algorithm>
+#include <array>
+
+#include "src/platform/fatal.h"
+#include "src/platform/z85.h"
+
+namespace platform {
+namespace {
+
+// Components of the shell itself; their commands are not plugins'.
+constexpr std::array<std::string_view, 10> kReservedPluginNames = {
+    "core", "app", "event", "image", "menu", "path", "resources", "tray", "webview", "window"};
+
+}  // namespace
+
+App::App(AppContext context, std::unique_ptr<TrayService> trays)
+    : m_context(std::move(context)), m_tray_service(std::move(trays)) {}
+
+Result<std::shared_ptr<MenuItem>> App::create_menu_item(const MenuItemOptions& options) {
+  if (!m_tray_service) return fail(Error::Code::Unsupported, "no tray support on this platform");
+  return m_tray_service->create_menu_item(options);
+}
+
+Result<std::shared_ptr<Menu>> App::create_menu(std::vector<std::shared_ptr<MenuItem>> items) {
+  if (!m_tray_service) return fail(Error::Code::Unsupported, "no tray support on this platform");
+  return m_tray_service->create_menu(std::move(items));
+}
+
+Result<std::shared_ptr<Tray>> App::create_tray(TrayOptions options) {
+  if (!m_tray_service) return fail(Error::Code::Unsupported, "no tray support on this platform");
+  auto tray = m_tray_service->create_tray(*this, std::move(options));
+  if (tray) {
+    std::lock_guard lock(m_trays_mutex);
+    m_trays.push_back(*tray);
+  }
+  return tray;
+}
+
+std::shared_ptr<Tray> App::tray_by_id(std::string_view id) const {
+  std::lock_guard lock(m_trays_mutex);
+  for (const auto& tray : m_trays) {
+    if (tray && tray->id() == id) return tray;
+  }
+  return nullptr;
+}
+
+std::string plugin_command_key(std::string_view plugin, std::string_view operation) {
+  return std::string(plugin) + ":" + std::string(operation);
+}
+
+Builder::Builder() {
+  m_spec.invoke_key = make_invoke_key();
+}
+
+Builder& Builder::plugin(Plugin plugin) {
+  if (std::find(kReservedPluginNames.begin(), kReservedPluginNames.end(), plugin.name) !=
+      kReservedPluginNames.end()) {
+    fatal_stop("valid plugin");
+  }
+  m_spec.plugins.push_back(std::move(plugin));
+  return *this;
+}
+
+Builder& Builder::access_check(AccessCheck check) {
+  m_spec.access_check = std::move(check);
+  return *this;
+}
+
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+  m_spec.invoke_handler = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  m_spec.setup = std::move(hook);
+  return *this;
+}
+
+Result<std::unique_ptr<App>> Builder::build(Backend& backend, AppContext context) && {
+  return backend.build(std::move(m_spec), std::move(context));
+}
+
+}  // namespace platform

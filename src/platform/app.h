@@ -1,0 +1,185 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/platform/asset_provider.h"
+#include "src/platform/dialog.h"
+#include "src/platform/image.h"
+#include "src/platform/pending_command.h"
+#include "src/platform/result.h"
+#include "src/platform/state.h"
+#include "src/platform/tray.h"
+#include "src/platform/window.h"
+
+namespace platform {
+
+// What the application is built from: the program's build-time settings.
+struct AppContext {
+  std::string product_name;
+  std::string version;
+  // Reverse-domain application identifier; names the single-instance lock.
+  std::string identifier;
+  // Settings of the plugins by plugin name (the updater's under "updater").
+  std::map<std::string, nlohmann::json> plugin_config;
+  std::optional<RgbaImage> default_window_icon;
+  // Served under SHELL_SCHEME.
+  std::shared_ptr<AssetProvider> assets;
+};
+
+// The running application: the handle every hook, handler and command gets.
+// All methods may be called from any thread unless noted; back ends carry
+// window, tray and dialog work out on the main thread.
+class App {
+ public:
+  App(AppContext context, std::unique_ptr<TrayService> trays);
+  virtual ~App() = default;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  const AppContext& context() const { return m_context; }
+
+  // Managed state: one value per type, never replaced.
+  template <typename T>
+  bool manage(T value) {
+    return m_state.manage(std::move(value));
+  }
+  template <typename T>
+  T* try_state() const {
+    return m_state.try_get<T>();
+  }
+  // A missing value is a fatal stop naming the type.
+  template <typename T>
+  T& state() const {
+    return m_state.get<T>();
+  }
+
+  // Windows.
+  virtual Result<std::shared_ptr<Window>> create_window(const WindowOptions& options) = 0;
+  virtual std::shared_ptr<Window> get_window(std::string_view label) = 0;
+
+  // Tray and menus (main thread). Every tray made is kept under its id.
+  Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemOptions& options);
+  Result<std::shared_ptr<Menu>> create_menu(std::vector<std::shared_ptr<MenuItem>> items);
+  Result<std::shared_ptr<Tray>> create_tray(TrayOptions options);
+  std::shared_ptr<Tray> tray_by_id(std::string_view id) const;
+
+  // A blocking message dialog (main thread); returns the user's answer.
+  virtual DialogAnswer show_message(const MessageDialog& dialog) = 0;
+
+  // Opens an address with the desktop's default handler.
+  virtual Result<void> open_url(std::string_view url) = 0;
+
+  // Asks the event loop to end; the process then exits with `code`.
+  virtual void exit(int code) = 0;
+  // Starts the program again with the same arguments and ends this process.
+  [[noreturn]] virtual void restart() = 0;
+  // What must happen before the process ends outside the event loop (the
+  // single-instance lock is released, for one).
+  virtual void cleanup_before_exit() = 0;
+
+  // The async run time: `task` runs on a worker thread of a shared pool.
+  virtual void spawn(std::function<void()> task) = 0;
+  // Queues `task` to the main thread's event loop.
+  virtual void run_on_main_thread(std::function<void()> task) = 0;
+
+  // The folder of the installed program's resources.
+  virtual Result<std::filesystem::path> resource_dir() const = 0;
+
+  // Hands the calling (main) thread to the event loop until an exit request.
+  [[noreturn]] virtual void run() = 0;
+
+ private:
+  AppContext m_context;
+  StateManager m_state;
+  std::unique_ptr<TrayService> m_tray_service;
+  mutable std::mutex m_trays_mutex;
+  std::vector<std::shared_ptr<Tray>> m_trays;
+};
+
+// What an access check saw: which command, asked by which frame.
+struct AccessRequest {
+  std::string command;
+  CallerInfo caller;
+};
+
+// A passed check: the scope that applies (for a plugin command, its plugin's
+// scope). Each list holds JSON values whose meaning is the plugin's.
+struct AccessGrant {
+  nlohmann::json scope_allow = nlohmann::json::array();
+  nlohmann::json scope_deny = nlohmann::json::array();
+};
+
+// Runs before any handler; an error refuses the call with the error's text.
+using AccessCheck = std::function<Result<AccessGrant>(const AccessRequest&)>;
+// The program's command dispatcher. False: not handled (the bridge then
+// rejects the call with "Command <name> not found").
+using InvokeHandler = std::function<bool(PendingCommand)>;
+// Runs once on the main thread when the event loop is ready. An error is a
+// fatal stop "Failed to setup app: <text>".
+using SetupHook = std::function<Result<void>(App&)>;
+// Runs on the first instance's main thread when another launch hands over.
+using SecondInstanceCallback =
+    std::function<void(App&, std::vector<std::string> args, std::string cwd)>;
+// A plugin's command ("<plugin>:<operation>"), after the access check.
+using PluginCommandHandler =
+    std::function<void(PendingCommand, std::string_view operation, const AccessGrant&)>;
+
+// The page-side key of a plugin operation.
+std::string plugin_command_key(std::string_view plugin, std::string_view operation);
+
+struct Plugin {
+  std::string name;
+  // Put into every page at document start, before the page's own scripts.
+  std::string page_script;
+  PluginCommandHandler on_command;
+  // Set only by the single-instance plugin.
+  SecondInstanceCallback on_second_instance;
+};
+
+// Everything the builder collected, handed to a back end.
+struct AppSpec {
+  std::string invoke_key;
+  std::vector<Plugin> plugins;
+  AccessCheck access_check;
+  InvokeHandler invoke_handler;
+  SetupHook setup;
+};
+
+// A platform's way of making the application.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // A launch that finds another instance running hands over its arguments and
+  // folder and ends the process with code 0 inside this call.
+  virtual Result<std::unique_ptr<App>> build(AppSpec spec, AppContext context) = 0;
+};
+
+class Builder {
+ public:
+  // The defaults include a fresh invoke key.
+  Builder();
+
+  // Plugins run in registration order. A name the shell keeps for itself is a
+  // fatal stop "valid plugin".
+  Builder& plugin(Plugin plugin);
+  Builder& access_check(AccessCheck check);
+  Builder& invoke_handler(InvokeHandler handler);
+  Builder& setup(SetupHook hook);
+
+  const AppSpec& spec() const { return m_spec; }
+  Result<std::unique_ptr<App>> build(Backend& backend, AppContext context) &&;
+
+ private:
+  AppSpec m_spec;
+};
+
+}  // namespace platform
