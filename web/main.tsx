@@ -1,11 +1,20 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { AppProvider, selectAdapter, useApp } from './engine';
 
-const mount = document.getElementById('root');
-if (mount) {
+function Placeholder() {
+  const { status } = useApp();
+  return <main data-status={status}>Velmo Quillanthorpe</main>;
+}
+
+void selectAdapter().then((adapter) => {
+  const mount = document.getElementById('root');
+  if (!mount) return;
   createRoot(mount).render(
     <StrictMode>
-      <main>Velmo Quillanthorpe</main>
+      <AppProvider adapter={adapter}>
+        <Placeholder />
+      </AppProvider>
     </StrictMode>,
   );
-}
+});

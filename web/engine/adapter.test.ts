@@ -1,0 +1,141 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { TOKEN_KEY, browserAdapter, selectAdapter, tokenFromLocation } from './adapter';
+import { desktopAdapter } from './desktop';
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+  delete window.shellBridge;
+  window.history.replaceState(null, '', '/');
+  document.title = '';
+});
+
+function bridge(answers: Record<string, () => Promise<unknown>>) {
+  const invoke = vi.fn((command: string) => (answers[command] ?? (() => Promise.resolve(null)))());
+  window.shellBridge = { invoke };
+  return invoke;
+}
+
+describe('tokenFromLocation', () => {
+  it.each([
+    ['#token=abc&x=1', 'stored', 'abc', 'abc'],
+    ['#x=1&token=a%20b', 'stored', 'a b', 'a b'],
+    ['#/board/demo', 'stored', 'stored', 'stored'],
+    ['#/board/demo?token=abc', 'stored', 'stored', 'stored'],
+    ['#token=', 'stored', 'stored', 'stored'],
+    ['#token=%E0%A4%A', 'stored', 'stored', 'stored'],
+    ['#token=%E0%A4%A', null, null, null],
+    ['', null, null, null],
+  ])('%s with %s stored gives %s', (hash, stored, token, after) => {
+    if (stored) localStorage.setItem(TOKEN_KEY, stored);
+    expect(tokenFromLocation({ hash }, localStorage)).toBe(token);
+    expect(localStorage.getItem(TOKEN_KEY)).toBe(after);
+  });
+});
+
+describe('browserAdapter', () => {
+  it('takes the token out of the address and the history, keeping path and query', async () => {
+    window.history.replaceState(null, '', '/app/?q=1#token=abc&x=1');
+    const length = window.history.length;
+    expect(await browserAdapter().loadToken()).toBe('abc');
+    expect(window.location.pathname + window.location.search + window.location.hash).toBe('/app/?q=1#/');
+    expect(window.history.length).toBe(length);
+  });
+
+  it('leaves an address without a token alone', async () => {
+    window.history.replaceState(null, '', '/app/#/board/demo');
+    localStorage.setItem(TOKEN_KEY, 'kept');
+    expect(await browserAdapter().loadToken()).toBe('kept');
+    expect(window.location.hash).toBe('#/board/demo');
+  });
+
+  it('uses the page origin for the API and the title for activity', () => {
+    const adapter = browserAdapter();
+    expect(adapter.kind).toBe('browser');
+    expect(adapter.apiBase()).toBe(`${window.location.origin}/v1`);
+    expect(adapter.checkUpdate).toBeUndefined();
+    adapter.setActivity(['a', 'b']);
+    expect(document.title).toBe('● 2 working · Velmo Quillanthorpe');
+    adapter.setActivity([]);
+    expect(document.title).toBe('Velmo Quillanthorpe');
+  });
+
+  it('reports whether copying worked', async () => {
+    const writeText = vi.fn().mockResolvedValueOnce(undefined).mockRejectedValueOnce(new Error('denied'));
+    vi.stubGlobal('navigator', { clipboard: { writeText } });
+    const adapter = browserAdapter();
+    expect(await adapter.copy('x')).toBe(true);
+    expect(await adapter.copy('x')).toBe(false);
+    vi.stubGlobal('navigator', {});
+    expect(await adapter.copy('x')).toBe(false);
+  });
+
+  it('saves text through a clicked download link and releases the address a second later', async () => {
+    vi.useFakeTimers();
+    const create = vi.fn((_blob: Blob) => 'blob:one');
+    const revoke = vi.fn();
+    Object.assign(URL, { createObjectURL: create, revokeObjectURL: revoke }); // jsdom has neither
+    const clicked: HTMLAnchorElement[] = [];
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      clicked.push(this);
+    });
+    browserAdapter().saveText('export.csv', 'a,b', 'text/csv');
+    expect(clicked.map((link) => [link.download, link.href])).toEqual([['export.csv', 'blob:one']]);
+    const blob = create.mock.calls[0]?.[0] as Blob;
+    expect([blob.type, await blob.text()]).toEqual(['text/csv', 'a,b']);
+    vi.advanceTimersByTime(999);
+    expect(revoke).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(revoke).toHaveBeenCalledWith('blob:one');
+  });
+});
+
+describe('desktopAdapter', () => {
+  it('asks the shell for the token only when the address and storage have none', async () => {
+    const invoke = bridge({ engine_token: () => Promise.resolve('from-shell') });
+    const adapter = desktopAdapter();
+    expect(await adapter.loadToken()).toBe('from-shell');
+    localStorage.setItem(TOKEN_KEY, 'stored');
+    expect(await adapter.loadToken()).toBe('stored');
+    expect(invoke).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['null', () => Promise.resolve(null)],
+    ['empty', () => Promise.resolve('')],
+    ['a rejection', () => Promise.reject(new Error('no'))],
+  ])('counts %s from engine_token as no token', async (_name, answer) => {
+    bridge({ engine_token: answer });
+    expect(await desktopAdapter().loadToken()).toBeNull();
+  });
+
+  it('reports activity to the tray, ignoring failures, and leaves the title alone', async () => {
+    const invoke = bridge({ set_tray_activity: () => Promise.reject(new Error('gone')) });
+    document.title = 'before';
+    desktopAdapter().setActivity(['claude']);
+    await Promise.resolve();
+    expect(invoke).toHaveBeenCalledWith('set_tray_activity', { agents: ['claude'] });
+    expect(document.title).toBe('before');
+  });
+
+  it('passes the update commands through', async () => {
+    const info = { version: '1.2.0', current: '1.1.0', notes: null, date: null };
+    bridge({ check_update: () => Promise.resolve(undefined), install_update: () => Promise.reject('disk full') });
+    const adapter = desktopAdapter();
+    expect(adapter.kind).toBe('desktop');
+    expect(adapter.apiBase()).toBe('http://127.0.0.1:47821/v1');
+    expect(await adapter.checkUpdate?.()).toBeNull();
+    await expect(adapter.installUpdate?.()).rejects.toBe('disk full');
+    bridge({ check_update: () => Promise.resolve(info) });
+    expect(await adapter.checkUpdate?.()).toEqual(info);
+  });
+});
+
+describe('selectAdapter', () => {
+  it('picks the desktop adapter only inside the shell', async () => {
+    expect((await selectAdapter()).kind).toBe('browser');
+    bridge({});
+    expect((await selectAdapter()).kind).toBe('desktop');
+  });
+});

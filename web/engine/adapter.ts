@@ -1,0 +1,93 @@
+import { hasShellBridge } from './bridge';
+import type { UpdateInfo } from './types';
+
+export const TOKEN_KEY = 'quillanthorpe.token';
+export const PRODUCT_NAME = 'Velmo Quillanthorpe';
+
+/** The interface's one view of its host: a plain browser tab or the desktop shell. */
+export interface Adapter {
+  kind: 'browser' | 'desktop';
+  apiBase: () => string;
+  loadToken: () => Promise<string | null>;
+  copy: (text: string) => Promise<boolean>;
+  setActivity: (agents: string[]) => void;
+  saveText: (fileName: string, text: string, type?: string) => void;
+  checkUpdate?: () => Promise<UpdateInfo | null>;
+  installUpdate?: () => Promise<void>;
+}
+
+const FRAGMENT_TOKEN = /(?:^#|&)token=([^&]+)/;
+
+function decode(text: string): string | null {
+  try {
+    return decodeURIComponent(text);
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * The token handed over in the address fragment, which then replaces the
+ * stored one, else the stored token. A fragment token that cannot be decoded
+ * counts as none.
+ */
+export function tokenFromLocation(address: Pick<Location, 'hash'>, storage: Storage): string | null {
+  const match = FRAGMENT_TOKEN.exec(address.hash);
+  const token = match?.[1] !== undefined ? decode(match[1]) : null;
+  if (token) {
+    storage.setItem(TOKEN_KEY, token);
+    return token;
+  }
+  return storage.getItem(TOKEN_KEY);
+}
+
+/** Takes the token out of the visible address and the history, without a reload. */
+function forgetFragmentToken(): void {
+  if (!window.location.hash.includes('token=')) return;
+  const { pathname, search } = window.location;
+  window.history.replaceState(window.history.state, '', `${pathname}${search}#/`);
+}
+
+export function activityTitle(agents: string[]): string {
+  return agents.length > 0 ? `● ${agents.length} working · ${PRODUCT_NAME}` : PRODUCT_NAME;
+}
+
+export function browserAdapter(): Adapter {
+  return {
+    kind: 'browser',
+    apiBase: () => `${window.location.origin}/v1`,
+    loadToken: async () => {
+      const token = tokenFromLocation(window.location, window.localStorage);
+      forgetFragmentToken();
+      return token;
+    },
+    copy: async (text) => {
+      try {
+        await navigator.clipboard.writeText(text);
+        return true;
+      } catch {
+        return false;
+      }
+    },
+    setActivity: (agents) => {
+      document.title = activityTitle(agents);
+    },
+    saveText: (fileName, text, type = 'text/plain') => {
+      const address = URL.createObjectURL(new Blob([text], { type }));
+      const link = document.createElement('a');
+      link.href = address;
+      link.download = fileName;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(address), 1000);
+    },
+  };
+}
+
+/** Picks the host once at start; the desktop code is fetched only inside the shell. */
+export async function selectAdapter(): Promise<Adapter> {
+  if (hasShellBridge()) {
+    const { desktopAdapter } = await import('./desktop');
+    return desktopAdapter();
+  }
+  return browserAdapter();
+}

@@ -1,0 +1,34 @@
+import { browserAdapter, type Adapter } from './adapter';
+import { ENGINE_PORT, shellInvoke } from './bridge';
+import type { UpdateInfo } from './types';
+
+/** The adapter inside the desktop shell's window: the browser's, plus the shell's commands. */
+export function desktopAdapter(): Adapter {
+  const browser = browserAdapter();
+  return {
+    ...browser,
+    kind: 'desktop',
+    apiBase: () => `http://127.0.0.1:${ENGINE_PORT}/v1`,
+    loadToken: async () => {
+      const token = await browser.loadToken();
+      if (token) return token;
+      try {
+        const answer = await shellInvoke()('engine_token');
+        return typeof answer === 'string' && answer !== '' ? answer : null;
+      } catch {
+        return null;
+      }
+    },
+    setActivity: (agents) => {
+      try {
+        shellInvoke()('set_tray_activity', { agents }).catch(() => undefined);
+      } catch {
+        // The tray is a nicety; a page without the bridge just has none.
+      }
+    },
+    checkUpdate: async () => ((await shellInvoke()('check_update')) as UpdateInfo | null | undefined) ?? null,
+    installUpdate: async () => {
+      await shellInvoke()('install_update');
+    },
+  };
+}

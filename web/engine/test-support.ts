@@ -1,0 +1,46 @@
+import { vi } from 'vitest';
+
+/** An EventSource stand-in whose connections the test drives by hand. */
+export class FakeEventSource {
+  static all: FakeEventSource[] = [];
+  readonly url: string;
+  closed = false;
+  private listeners = new Map<string, ((message: { data: string }) => void)[]>();
+
+  constructor(url: string) {
+    this.url = url;
+    FakeEventSource.all.push(this);
+  }
+
+  static get last(): FakeEventSource {
+    const last = FakeEventSource.all.at(-1);
+    if (!last) throw new Error('no connection was opened');
+    return last;
+  }
+
+  static get open(): FakeEventSource[] {
+    return FakeEventSource.all.filter((source) => !source.closed);
+  }
+
+  static install(): void {
+    FakeEventSource.all = [];
+    vi.stubGlobal('EventSource', FakeEventSource);
+  }
+
+  addEventListener(name: string, listener: (message: { data: string }) => void): void {
+    this.listeners.set(name, [...(this.listeners.get(name) ?? []), listener]);
+  }
+
+  close(): void {
+    this.closed = true;
+  }
+
+  emit(name: string, data: unknown = ''): void {
+    const text = typeof data === 'string' ? data : JSON.stringify(data);
+    for (const listener of this.listeners.get(name) ?? []) listener({ data: text });
+  }
+
+  fail(): void {
+    this.emit('error');
+  }
+}
