@@ -47,7 +47,7 @@ std::shared_ptr<Tray> App::tray_by_id(std::string_view id) const {
 }
 
 std::string plugin_command_key(std::string_view plugin, std::string_view operation) {
-  return std::string(plugin) + ":" + std::string(operation);
+  return "plugin:" + std::string(plugin) + "|" + std::string(operation);
 }
 
 Builder::Builder() {

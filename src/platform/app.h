@@ -40,7 +40,7 @@ struct AppContext {
 // window, tray and dialog work out on the main thread.
 class App {
  public:
-  App(AppContext context, std::unique_ptr<TrayService> trays);
+  explicit App(AppContext context, std::unique_ptr<TrayService> trays = nullptr);
   virtual ~App() = default;
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -97,6 +97,9 @@ class App {
   // Hands the calling (main) thread to the event loop until an exit request.
   [[noreturn]] virtual void run() = 0;
 
+ protected:
+  void set_tray_service(std::unique_ptr<TrayService> trays) { m_tray_service = std::move(trays); }
+
  private:
   AppContext m_context;
   StateManager m_state;
@@ -129,11 +132,11 @@ using SetupHook = std::function<Result<void>(App&)>;
 // Runs on the first instance's main thread when another launch hands over.
 using SecondInstanceCallback =
     std::function<void(App&, std::vector<std::string> args, std::string cwd)>;
-// A plugin's command ("<plugin>:<operation>"), after the access check.
+// A plugin's command ("plugin:<plugin>|<operation>"), after the access check.
 using PluginCommandHandler =
     std::function<void(PendingCommand, std::string_view operation, const AccessGrant&)>;
 
-// The page-side key of a plugin operation.
+// The page-side key of a plugin operation: "plugin:<plugin>|<operation>".
 std::string plugin_command_key(std::string_view plugin, std::string_view operation);
 
 struct Plugin {

@@ -24,14 +24,17 @@ void route_command(const AppSpec& spec, PendingCommand command) {
   }
 
   const std::string name = command.name();
-  if (auto colon = name.find(':'); colon != std::string::npos) {
-    std::string plugin_name = name.substr(0, colon);
+  constexpr std::string_view kPluginPrefix = "plugin:";
+  if (std::string_view(name).starts_with(kPluginPrefix)) {
+    std::string_view rest = std::string_view(name).substr(kPluginPrefix.size());
+    std::size_t bar = rest.find('|');
+    std::string plugin_name(rest.substr(0, bar));
     const Plugin* plugin = find_plugin(spec, plugin_name);
-    if (!plugin) {
+    if (!plugin || bar == std::string_view::npos) {
       command.reject("plugin " + plugin_name + " not found");
       return;
     }
-    plugin->on_command(std::move(command), std::string_view(name).substr(colon + 1), grant);
+    plugin->on_command(std::move(command), rest.substr(bar + 1), grant);
     return;
   }
 

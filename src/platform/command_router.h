@@ -5,7 +5,7 @@
 namespace platform {
 
 // The back-end-independent path of one page call: the access check, then the
-// plugin that owns a "<plugin>:<operation>" key or else the program's
+// plugin that owns a "plugin:<plugin>|<operation>" key or else the program's
 // dispatcher. The call is answered exactly once on every path but a handler
 // that keeps it (an install that ends the process).
 void route_command(const AppSpec& spec, PendingCommand command);

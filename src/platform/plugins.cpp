@@ -27,7 +27,7 @@ constexpr const char* kUrlOpenerScript = R"js((function () {
     try { url = new URL(anchor.href); } catch (error) { return; }
     if (['http:', 'https:', 'mailto:', 'tel:'].indexOf(url.protocol) < 0) return;
     event.preventDefault();
-    window.shellBridge.invoke('opener:open_url', { url: url.href }).catch(function () {});
+    window.shellBridge.invoke('plugin:opener|open_url', { url: url.href }).catch(function () {});
   });
 })();
 )js";
@@ -38,7 +38,7 @@ constexpr const char* kMessageDialogScript = R"js((function () {
   function message(text, buttons) {
     var args = { message: text === undefined ? '' : String(text) };
     if (buttons) args.buttons = buttons;
-    return window.shellBridge.invoke('dialog:message', args);
+    return window.shellBridge.invoke('plugin:dialog|message', args);
   }
   window.alert = function (text) { message(text).catch(function () {}); };
   window.confirm = function (text) {
