@@ -1,10 +1,10 @@
 import { act, render } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { TOKEN_KEY, type Adapter } from './adapter';
 import { AppProvider } from './AppProvider';
 import { useApp, type AppState } from './app-state';
 import { desktopAdapter } from './desktop';
-import { FakeEventSource } from './test-support';
+import { FakeEventSource, useFakeClockAndStream } from './test-support';
 import type { ActivityEvent, HealthReport } from './types';
 
 /** A small engine behind a fake fetch: each path answers from a settable function. */
@@ -78,16 +78,7 @@ async function emit(event: ActivityEvent) {
   await act(async () => FakeEventSource.last.emit('activity', event));
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  FakeEventSource.install();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-  delete window.shellBridge;
-});
+useFakeClockAndStream();
 
 describe('boot', () => {
   it('signs in with the token, checks health, loads the projects and opens one stream', async () => {

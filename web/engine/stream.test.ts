@@ -1,6 +1,6 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { EventStream, RecentKeys, activityKey, isRestEvent, type StreamState } from './stream';
-import { FakeEventSource } from './test-support';
+import { FakeEventSource, useFakeClockAndStream } from './test-support';
 import type { ActivityEvent } from './types';
 
 const event = (over: Partial<ActivityEvent> = {}): ActivityEvent => ({
@@ -27,15 +27,7 @@ function makeStream() {
   return { stream, states, delivered, setToken: (t: string) => (token = t) };
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  FakeEventSource.install();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
+useFakeClockAndStream();
 
 describe('EventStream watchdog', () => {
   it('arms nothing before the first event, then twice the heartbeat plus one second', () => {

@@ -1,4 +1,4 @@
-import { vi } from 'vitest';
+import { afterEach, beforeEach, vi } from 'vitest';
 
 /** An EventSource stand-in whose connections the test drives by hand. */
 export class FakeEventSource {
@@ -43,4 +43,17 @@ export class FakeEventSource {
   fail(): void {
     this.emit('error');
   }
+}
+
+/** Fake timers and a fake EventSource around every test of the calling file. */
+export function useFakeClockAndStream(): void {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    FakeEventSource.install();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+    delete window.shellBridge;
+  });
 }
