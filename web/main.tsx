@@ -1,6 +1,8 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { AppProvider, selectAdapter, useApp } from './engine';
+import { selectAdapter } from './engine/adapter';
+import { useApp } from './engine/app-state';
+import { AppProvider } from './engine/AppProvider';
 
 function Placeholder() {
   const { status } = useApp();

@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Toast, ToastTone } from './app-state';
-import { loadSettings, storeSettings, type Settings } from './settings';
 
 const TOAST_LIMIT = 4;
 const TOAST_MS = 4200;
@@ -30,23 +29,4 @@ export function useToasts(): { toasts: Toast[]; toast: (text: string, tone?: Toa
   }, []);
 
   return { toasts, toast };
-}
-
-/** The settings, stored whole on every change, with the theme on the root element. */
-export function useSettings(): { settings: Settings; setSettings: (patch: Partial<Settings>) => void } {
-  const [settings, setCurrent] = useState(loadSettings);
-  const latest = useRef(settings);
-
-  const setSettings = useCallback((patch: Partial<Settings>) => {
-    const next = { ...latest.current, ...patch } as Settings;
-    latest.current = next;
-    storeSettings(next);
-    setCurrent(next);
-  }, []);
-
-  useEffect(() => {
-    document.documentElement.setAttribute('data-theme', settings.theme);
-  }, [settings.theme]);
-
-  return { settings, setSettings };
 }
