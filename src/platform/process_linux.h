@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "src/platform/system.h"
+
+// Process creation for the Linux system services.
+namespace platform::linux_process {
+
+Result<CapturedRun> run_captured(const ProcessCommand& command);
+Result<int> run_discarding_output(const ProcessCommand& command);
+Result<void> start_detached(const ProcessCommand& command,
+                            const std::optional<std::filesystem::path>& log);
+std::optional<std::filesystem::path> find_on_search_path(std::string_view name);
+
+}  // namespace platform::linux_process

@@ -1,0 +1,27 @@
+#include "src/platform/system.h"
+
+namespace platform {
+
+std::optional<std::filesystem::path> System::known_folder(KnownFolder folder) const {
+  switch (folder) {
+    case KnownFolder::LocalAppData:
+      if (auto value = environment_variable("LOCALAPPDATA")) return std::filesystem::path(*value);
+#ifndef _WIN32
+      // The XDG base-directory rules: an empty XDG_DATA_HOME counts as unset.
+      if (auto value = environment_variable("XDG_DATA_HOME"); value && !value->empty())
+        return std::filesystem::path(*value);
+      if (auto home = environment_variable("HOME"))
+        return std::filesystem::path(*home) / ".local" / "share";
+#endif
+      return std::nullopt;
+    case KnownFolder::UserProfile:
+      if (auto value = environment_variable("USERPROFILE")) return std::filesystem::path(*value);
+#ifndef _WIN32
+      if (auto home = environment_variable("HOME")) return std::filesystem::path(*home);
+#endif
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform
