@@ -122,7 +122,8 @@ platform::Result<CommandAccess> check_command_access(const AccessTable& table,
   };
   const bool local = lies_on(call.page_url, shell_origin);
   // Without the program's own manifest its commands are not checked for the
-  // shell's own pages. Component keys are "<component>:<operation>".
+  // shell's own pages. Program command names never hold a ':', component keys
+  // always do.
   if (!table.has_own_manifest && local && call.key.find(':') == std::string_view::npos)
     return CommandAccess{};
 

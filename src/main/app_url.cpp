@@ -1,15 +1,12 @@
 #include "src/main/app_url.h"
 
+#include "src/main/engine_port.h"
 #include "src/main/local_token.h"
 #include "src/platform/url_fragment.h"
 
 namespace velmo_quillanthorpe {
-namespace {
-constexpr int kEnginePort = 47821;
-}  // namespace
-
 std::string app_url(const std::filesystem::path& root) {
-  std::string url = "http://127.0.0.1:" + std::to_string(kEnginePort) + "/app/";
+  std::string url = "http://127.0.0.1:" + std::to_string(ENGINE_PORT) + "/app/";
   if (const auto token = read_local_token(root))
     url += "#" + platform::parse_url_fragment("token=" + *token);
   return url;

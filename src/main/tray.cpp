@@ -1,0 +1,89 @@
+#include "src/main/tray.h"
+
+#include "src/main/capture_pause.h"
+#include "src/main/data_root.h"
+#include "src/main/main_window.h"
+#include "src/platform/fatal.h"
+
+namespace velmo_quillanthorpe {
+namespace {
+
+constexpr std::string_view kProductName = "Velmo Quillanthorpe";
+
+std::string joined(const std::vector<std::string>& agents) {
+  std::string list;
+  for (const std::string& agent : agents) {
+    if (&agent != &agents.front()) list += ", ";
+    list += agent;
+  }
+  return list;
+}
+
+std::string pause_label(CapturePause state) {
+  return state == CapturePause::Paused ? "Resume capture" : "Pause capture";
+}
+
+}  // namespace
+
+std::string tray_status_text(const std::vector<std::string>& agents) {
+  return agents.empty() ? "No AI is working" : "Working: " + joined(agents);
+}
+
+std::string tray_tooltip_text(const std::vector<std::string>& agents) {
+  if (agents.empty()) return std::string(kProductName);
+  return std::string(kProductName) + ": " + joined(agents) + " working";
+}
+
+platform::Result<void> build_tray(platform::App& app, const std::filesystem::path& root) {
+  using platform::Enabled;
+  auto status = app.create_menu_item({"status", "No AI is working", Enabled::No});
+  if (!status) return status.error();
+  auto show = app.create_menu_item({"show", "Open Velmo Quillanthorpe", Enabled::Yes});
+  if (!show) return show.error();
+  const CapturePause at_start =
+      is_capture_paused(root) ? CapturePause::Paused : CapturePause::Running;
+  auto pause = app.create_menu_item({"pause", pause_label(at_start), Enabled::Yes});
+  if (!pause) return pause.error();
+  auto quit = app.create_menu_item({"quit", "Quit", Enabled::Yes});
+  if (!quit) return quit.error();
+  auto menu = app.create_menu({*status, *show, *pause, *quit});
+  if (!menu) return menu.error();
+  app.manage(TrayItems{*status, *pause});
+
+  const auto& icon = app.context().default_window_icon;
+  if (!icon) platform::fatal_stop("icon");
+  platform::TrayOptions options;
+  options.id = "main";
+  options.icon = *icon;
+  options.tooltip = std::string(kProductName);
+  options.menu = *menu;
+  options.on_menu_event = on_tray_menu_event;
+  auto tray = app.create_tray(std::move(options));
+  if (!tray) return tray.error();
+  return {};
+}
+
+void set_tray_activity(platform::App& app, const std::vector<std::string>& agents) {
+  if (const auto tray = app.tray_by_id("main")) (void)tray->set_tooltip(tray_tooltip_text(agents));
+  if (const TrayItems* items = app.try_state<TrayItems>())
+    (void)items->status->set_text(tray_status_text(agents));
+}
+
+void on_tray_menu_event(platform::App& app, const platform::MenuEvent& event) {
+  if (event.id == "show") {
+    show_main_window(app);
+  } else if (event.id == "quit") {
+    // The engine is left running: the next start finds it.
+    app.exit(0);
+  } else if (event.id == "pause") {
+    toggle_capture_pause(app);
+  }
+}
+
+void toggle_capture_pause(platform::App& app) {
+  const std::filesystem::path root = app.state<RootState>().root;
+  const CapturePause meant = flip_capture_marker(root);
+  (void)app.state<TrayItems>().pause->set_text(pause_label(meant));
+}
+
+}  // namespace velmo_quillanthorpe

@@ -1,0 +1,47 @@
+#include "src/main/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include "src/platform/fake_app.h"
+
+namespace velmo_quillanthorpe {
+namespace {
+
+TEST(MainWindow, IsBuiltWithItsSettings) {
+  platform::FakeApp app{platform::AppSpec{}, platform::AppContext{}};
+  ASSERT_TRUE(build_main_window(app, "http://127.0.0.1:47821/app/#token=t"));
+  ASSERT_EQ(app.windows_made.size(), 1u);
+  const platform::WindowOptions& made = app.windows_made.front();
+  EXPECT_EQ(made.label, "main");
+  EXPECT_EQ(made.title, "Velmo Quillanthorpe");
+  EXPECT_EQ(made.url, "http://127.0.0.1:47821/app/#token=t");
+  EXPECT_EQ(made.inner_size.width, 1440);
+  EXPECT_EQ(made.inner_size.height, 900);
+  EXPECT_EQ(made.min_inner_size.width, 960);
+  EXPECT_EQ(made.min_inner_size.height, 600);
+  EXPECT_EQ(made.background.red, 5);
+  EXPECT_EQ(made.background.green, 5);
+  EXPECT_EQ(made.background.blue, 7);
+  EXPECT_EQ(made.background.alpha, 255);
+  EXPECT_EQ(made.centered, platform::Centered::Yes);
+}
+
+TEST(MainWindow, CreationErrorIsReturned) {
+  platform::FakeApp app{platform::AppSpec{}, platform::AppContext{}};
+  app.script.window_error = platform::fail(platform::Error::Code::Internal, "no display");
+  auto built = build_main_window(app, "http://127.0.0.1:47821/app/");
+  ASSERT_FALSE(built);
+  EXPECT_EQ(built.error().message, "no display");
+}
+
+TEST(ShowMainWindow, UnminimisesShowsAndFocusesInOrder) {
+  platform::FakeApp app{platform::AppSpec{}, platform::AppContext{}};
+  show_main_window(app);  // no window yet: nothing happens
+  ASSERT_TRUE(build_main_window(app, "http://127.0.0.1:47821/app/"));
+  show_main_window(app);
+  EXPECT_EQ(app.fake_window("main")->calls,
+            (std::vector<std::string>{"unminimize", "show", "set_focus"}));
+}
+
+}  // namespace
+}  // namespace velmo_quillanthorpe
