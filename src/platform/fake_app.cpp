@@ -11,9 +11,10 @@ namespace {
 class FakeResponder final : public Responder {
  public:
   explicit FakeResponder(std::shared_ptr<FakeAnswer> answer) : m_answer(std::move(answer)) {}
-  void resolve(nlohmann::json value) override {
+  void resolve(nlohmann::ordered_json value) override {
     ++m_answer->answers;
-    m_answer->resolved = std::move(value);
+    m_answer->resolved_text = value.dump();
+    m_answer->resolved = nlohmann::json::parse(m_answer->resolved_text);
   }
   void reject(std::string message) override {
     ++m_answer->answers;

@@ -17,6 +17,8 @@ namespace platform {
 struct FakeAnswer {
   int answers = 0;  // how many times the call was answered (must end as 1)
   std::optional<nlohmann::json> resolved;
+  // The resolved value as the page receives it (compact, members in order).
+  std::string resolved_text;
   std::optional<std::string> rejected;
 };
 

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-bool Reply::resolve(nlohmann::json value) {
+bool Reply::resolve(nlohmann::ordered_json value) {
   if (!claim()) return false;
   m_responder->resolve(std::move(value));
   return true;

@@ -29,7 +29,7 @@ struct CallerInfo {
 class Responder {
  public:
   virtual ~Responder() = default;
-  virtual void resolve(nlohmann::json value) = 0;
+  virtual void resolve(nlohmann::ordered_json value) = 0;
   virtual void reject(std::string message) = 0;
 };
 
@@ -38,7 +38,7 @@ class Reply {
  public:
   explicit Reply(std::unique_ptr<Responder> responder) : m_responder(std::move(responder)) {}
 
-  bool resolve(nlohmann::json value);
+  bool resolve(nlohmann::ordered_json value);
   bool reject(std::string message);
   bool answered() const { return m_answered.load(); }
 
@@ -73,7 +73,8 @@ class PendingCommand {
   // The shared answer slot, for a bridge that must answer a dropped call.
   std::shared_ptr<Reply> reply() const { return m_reply; }
 
-  void resolve(nlohmann::json value) { m_reply->resolve(std::move(value)); }
+  // Objects keep their members in insertion order on the way to the page.
+  void resolve(nlohmann::ordered_json value) { m_reply->resolve(std::move(value)); }
   void reject(std::string message) { m_reply->reject(std::move(message)); }
 
  private:

@@ -41,6 +41,20 @@ TEST(CommandBridge, HandsCallsToTheDispatcherWithTheirCaller) {
   EXPECT_EQ(answer->resolved, (nlohmann::json{{"ok", true}}));
 }
 
+TEST(CommandBridge, KeepsTheOrderOfAnAnswersMembers) {
+  FakeApp app(spec_with([](PendingCommand command) {
+                nlohmann::ordered_json info;
+                info["version"] = "0.2.1";
+                info["current"] = "0.2.0";
+                info["notes"] = nullptr;
+                command.resolve(std::move(info));
+                return true;
+              }),
+              {});
+  EXPECT_EQ(app.invoke("check_update", nlohmann::json::object())->resolved_text,
+            R"({"version":"0.2.1","current":"0.2.0","notes":null})");
+}
+
 TEST(CommandBridge, AnswersACallTheDispatcherDropped) {
   FakeApp app(spec_with([](PendingCommand) { return false; }), {});
   auto answer = app.invoke("Engine_token", nlohmann::json::object());
