@@ -1,0 +1,46 @@
+#include "src/main/no_display.h"
+
+#include "src/main/app_url.h"
+#include "src/main/data_root.h"
+#include "src/main/engine_port.h"
+#include "src/main/engine_supervisor.h"
+#include "src/main/shell_host.h"
+
+namespace velmo_quillanthorpe {
+namespace {
+
+// The dialogs become lines on the terminal; every question is answered "no".
+class TerminalHost final : public ShellHost {
+ public:
+  TerminalHost(const platform::System& system, std::ostream& err) : m_system(system), m_err(err) {}
+
+  std::optional<std::filesystem::path> resource_dir() const override {
+    return m_system.program_folder();
+  }
+  platform::DialogAnswer show_message(const platform::MessageDialog& dialog) override {
+    m_err << dialog.title << ": " << dialog.text << "\n";
+    return platform::DialogAnswer::Cancel;
+  }
+  platform::Result<void> open_url(std::string_view) override {
+    return platform::fail(platform::Error::Code::Unsupported, "no display");
+  }
+
+ private:
+  const platform::System& m_system;
+  std::ostream& m_err;
+};
+
+}  // namespace
+
+int run_without_display(platform::System& system, std::ostream& out, std::ostream& err) {
+  const ResolvedRoot root = resolve_data_root(system);
+  TerminalHost host(system, err);
+  if (supervise_engine(host, system, root, ENGINE_PORT) == EngineOutcome::EndProgram) return 1;
+  // The address carries the local token, as a notebook server prints its own:
+  // it goes to the user's terminal only.
+  out << "Velmo Quillanthorpe found no display; open " << app_url(root.root) << " in a browser."
+      << std::endl;
+  return 0;
+}
+
+}  // namespace velmo_quillanthorpe
