@@ -81,7 +81,7 @@ function setup(children: React.ReactNode) {
   return { ...utils, clock };
 }
 
-const press = (k: string, init: KeyboardEventInit = {}, target: EventTarget = document.body) =>
+const press = (k: string, init: KeyboardEventInit = {}, target: Element = document.body) =>
   fireEvent.keyDown(target, { key: k, ...init });
 
 describe('the key listener', () => {
