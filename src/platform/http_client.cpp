@@ -50,10 +50,6 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
   return n;
 }
 
-bool starts_with_https(const std::string& url) {
-  return url.size() >= 8 && curl_strnequal(url.c_str(), "https://", 8);
-}
-
 }  // namespace
 
 Result<HttpResponse> http_get(const std::string& url, const HttpGetOptions& options) {
@@ -73,7 +69,7 @@ Result<HttpResponse> http_get(const std::string& url, const HttpGetOptions& opti
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, starts_with_https(url) ? "https" : "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);

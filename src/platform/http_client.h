@@ -23,7 +23,7 @@ struct HttpGetOptions {
 };
 
 // A GET over http or https with certificate and host verification against the
-// system's trust store. Redirects are followed, never from https down to http.
+// system's trust store. Redirects are followed to https addresses only.
 // Transport failures (and a body over the limit) are errors; any status is a
 // response.
 Result<HttpResponse> http_get(const std::string& url, const HttpGetOptions& options);

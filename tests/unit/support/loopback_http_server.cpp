@@ -1,4 +1,4 @@
-#include "support/loopback_http_server.h"
+#include "tests/unit/support/loopback_http_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "support/minisign_tool.h"
+#include "tests/unit/support/minisign_tool.h"
 
 #include <sodium.h>
 

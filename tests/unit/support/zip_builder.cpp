@@ -1,4 +1,4 @@
-#include "support/zip_builder.h"
+#include "tests/unit/support/zip_builder.h"
 
 #include <zip.h>
 
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "support/minisign_tool.h"
-#include "support/temp_dir.h"
+#include "tests/unit/support/minisign_tool.h"
+#include "tests/unit/support/temp_dir.h"
 
 namespace test_support {
 
