@@ -8,6 +8,7 @@
 
 #include "src/main/capture_pause.h"
 #include "src/main/data_root.h"
+#include "src/main/main_window.h"
 #include "src/platform/fake_app.h"
 #include "tests/unit/support/temp_dir.h"
 
@@ -167,7 +168,7 @@ TEST_F(TrayFixture, ARootThatIsAFileStillRelabels) {
 
 TEST_F(TrayFixture, QuitAsksForExitCodeZeroAndShowBringsMainForward) {
   build();
-  ASSERT_TRUE(app.create_window({.label = "main"}));
+  ASSERT_TRUE(build_main_window(app, "http://127.0.0.1:47821/app/"));
   select("show");
   EXPECT_EQ(app.fake_window("main")->calls,
             (std::vector<std::string>{"unminimize", "show", "set_focus"}));
@@ -177,7 +178,7 @@ TEST_F(TrayFixture, QuitAsksForExitCodeZeroAndShowBringsMainForward) {
 
 TEST_F(TrayFixture, UnknownIdsAndNearMissesDoNothing) {
   build();
-  ASSERT_TRUE(app.create_window({.label = "main"}));
+  ASSERT_TRUE(build_main_window(app, "http://127.0.0.1:47821/app/"));
   for (const char* id : {"Quit", "quit ", "pause2", "paus", "", "status"}) select(id);
   EXPECT_TRUE(app.exit_codes.empty());
   EXPECT_TRUE(app.fake_window("main")->calls.empty());
