@@ -60,7 +60,7 @@ void engine_token(platform::PendingCommand command) {
     return;
   }
   const auto token = read_local_token(root->root);
-  command.resolve(token ? nlohmann::json(*token) : nlohmann::json(nullptr));
+  command.resolve(token ? nlohmann::ordered_json(*token) : nlohmann::ordered_json(nullptr));
 }
 
 void set_tray_activity(platform::PendingCommand command) {
@@ -77,7 +77,7 @@ void spawn_check_update(platform::PendingCommand command) {
   spawn_with(std::move(command), [](platform::PendingCommand call) {
     auto result = check_update(call.app(), *platform::make_system());
     if (result)
-      call.resolve(nlohmann::json(*result));
+      call.resolve(std::move(*result));
     else
       call.reject(result.error().message);
   });
