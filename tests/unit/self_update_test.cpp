@@ -1,7 +1,7 @@
 // An update from end to end: this test's executable also plays the program
-// being updated ("old": it runs install_update against the loopback server
-// and must end with exit code 0) and the updated program that the install
-// starts ("new": it reports how it was started and ends).
+// being updated ("old": an AppImage, by $APPIMAGE, that runs install_update
+// against the loopback server and must end with exit code 0) and the updated
+// program that the install starts ("new": it reports how it was started).
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "src/main/update_commands.h"
+#include "src/platform/fake_app.h"
 #include "src/platform/system.h"
 #include "support/loopback_http_server.h"
 #include "support/minisign_tool.h"
@@ -34,15 +35,15 @@ std::string env(const char* name) {
 
 [[noreturn]] void play_old_program() {
   ::setenv(kRole, "new", 1);  // what the updated program will see
-  UpdaterInputs inputs;
-  inputs.settings = {{"endpoints", {env("VQ_SELF_UPDATE_ENDPOINT")}},
-                     {"pubkey", env("VQ_SELF_UPDATE_PUBKEY")}};
-  inputs.running_version = platform::parse_semver("0.2.0").value();
-  inputs.hooks.program = env("VQ_SELF_UPDATE_PROGRAM");
-  auto system = platform::make_system();
-  auto installed = install_update(inputs, *system);
-  std::fprintf(stderr, "install_update returned: %s\n",
-               installed ? "success" : installed.error().message.c_str());
+  platform::AppContext context;
+  context.product_name = "Velmo Quillanthorpe";
+  context.version = "0.2.0";
+  context.plugin_config["updater"] = {{"endpoints", {env("VQ_SELF_UPDATE_ENDPOINT")}},
+                                      {"pubkey", env("VQ_SELF_UPDATE_PUBKEY")},
+                                      {"windows", {{"installMode", "passive"}}}};
+  platform::FakeApp app(platform::AppSpec{}, std::move(context));
+  std::string reason = install_update(app, *platform::make_system());
+  std::fprintf(stderr, "install_update returned: %s\n", reason.c_str());
   std::_Exit(3);
 }
 
@@ -101,12 +102,12 @@ TEST(SelfUpdate, ASignedUpdateReplacesTheProgramStartsItAndTheOldOneExitsZero) {
   std::filesystem::permissions(program, std::filesystem::perms(0755));
   auto marker = dir.path() / "started";
 
-  int code = run_old_program({std::string(kRole) + "=old",
-                              "VQ_SELF_UPDATE_ENDPOINT=" + server.url("/download/latest.json"),
-                              "VQ_SELF_UPDATE_PUBKEY=" + keys.public_key_base64,
-                              "VQ_SELF_UPDATE_PROGRAM=" + program.string(),
-                              "VQ_SELF_UPDATE_MARKER=" + marker.string(),
-                              "LOCALAPPDATA=" + (dir.path() / "appdata").string()});
+  int code =
+      run_old_program({std::string(kRole) + "=old",
+                       "VQ_SELF_UPDATE_ENDPOINT=" + server.url("/download/latest.json"),
+                       "VQ_SELF_UPDATE_PUBKEY=" + keys.public_key_base64,
+                       "APPIMAGE=" + program.string(), "VQ_SELF_UPDATE_MARKER=" + marker.string(),
+                       "LOCALAPPDATA=" + (dir.path() / "appdata").string()});
   EXPECT_EQ(code, 0);
 
   for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i)

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "src/main/update_log.h"
+#include "src/platform/fake_app.h"
 #include "src/platform/fake_system.h"
 #include "support/loopback_http_server.h"
 #include "support/minisign_tool.h"
@@ -151,6 +152,36 @@ TEST_F(UpdateCommandsTest, InstallWithAnotherKeysSignatureFailsAndIsLogged) {
                                                 "install failed: " + text}));
   EXPECT_EQ(read_file(program), "old");
   EXPECT_TRUE(exit_codes.empty());
+}
+
+TEST_F(UpdateCommandsTest, TheApplicationGivesSettingsVersionAndCleanUp) {
+  platform::AppContext context;
+  context.version = "0.2.0";
+  context.plugin_config["updater"] = inputs.settings;
+  platform::FakeApp app(platform::AppSpec{}, std::move(context));
+
+  serve({{"version", "0.2.1"}, {"url", "https://e.com/a"}, {"signature", "c2ln"}});
+  auto answer = check_update(app, system);
+  ASSERT_TRUE(answer) << answer.error().message;
+  EXPECT_EQ(answer->dump(), R"({"version":"0.2.1","current":"0.2.0","notes":null,"date":null})");
+
+  // The install's clean-up is the application's.
+  auto payload = dir.path() / "payload";
+  test_support::write_file(payload, read_file("/bin/true"));
+  server.route("/app.AppImage", {200, "OK", read_file(payload)});
+  serve({{"version", "0.3.0"},
+         {"url", server.url("/app.AppImage")},
+         {"signature",
+          test_support::minisign_sign(keys, payload, test_support::MinisignMode::Legacy)}});
+  UpdaterInputs from_app = updater_inputs(app);
+  EXPECT_EQ(from_app.running_version.to_string(), "0.2.0");
+  from_app.hooks.program = program;
+  from_app.hooks.install.exit_process = [this](int code) { exit_codes.push_back(code); };
+  auto installed = install_update(from_app, system);
+  ASSERT_TRUE(installed) << installed.error().message;
+  EXPECT_EQ(app.cleanups, 1);
+  EXPECT_EQ(exit_codes, std::vector<int>{0});
+  EXPECT_EQ(read_file(program), read_file("/bin/true"));
 }
 
 }  // namespace
