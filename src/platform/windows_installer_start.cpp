@@ -1,8 +1,11 @@
 // Starting a downloaded installer on Windows: the verified installer (or the
 // first .exe or .msi in a verified ZIP) is written to a temporary folder and
 // opened through the shell, then the process ends.
-#include <shellapi.h>
+// shellapi.h needs the types of windows.h.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>
