@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "support/temp_dir.h"
+#include "tests/unit/support/temp_dir.h"
 
 namespace velmo_quillanthorpe {
 namespace {

@@ -15,8 +15,8 @@
 #include "src/main/data_root.h"
 #include "src/main/engine_supervisor.h"
 #include "src/main/locator.h"
-#include "support/fake_shell_host.h"
-#include "support/temp_dir.h"
+#include "tests/unit/support/fake_shell_host.h"
+#include "tests/unit/support/temp_dir.h"
 
 namespace velmo_quillanthorpe {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "src/platform/fake_system.h"
-#include "support/fake_shell_host.h"
+#include "tests/unit/support/fake_shell_host.h"
 
 namespace velmo_quillanthorpe {
 namespace {

@@ -9,7 +9,7 @@
 #include "src/main/no_display.h"
 #include "src/platform/fake_app.h"
 #include "src/platform/fake_system.h"
-#include "support/temp_dir.h"
+#include "tests/unit/support/temp_dir.h"
 
 namespace velmo_quillanthorpe {
 namespace {

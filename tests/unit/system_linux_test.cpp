@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "src/platform/system.h"
-#include "support/temp_dir.h"
+#include "tests/unit/support/temp_dir.h"
 
 namespace platform {
 namespace {
