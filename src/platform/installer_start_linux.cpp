@@ -107,8 +107,14 @@ Result<void> start_program(const std::filesystem::path& program) {
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // The new program gets the standard streams and none of this process's
+  // other descriptors.
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     errno = rc;
     return os_error("could not start the updated program");
@@ -131,9 +137,12 @@ Result<void> start_installer(std::span<const std::uint8_t> package, InstallMode,
 }
 
 Result<std::filesystem::path> installed_program_path() {
-  if (const char* appimage = std::getenv("APPIMAGE"); appimage && *appimage)
-    return std::filesystem::path(appimage);
   std::error_code ec;
+  // A link to the AppImage is followed, so that the file itself is replaced.
+  if (const char* appimage = std::getenv("APPIMAGE"); appimage && *appimage) {
+    auto real = std::filesystem::canonical(appimage, ec);
+    return ec ? std::filesystem::path(appimage) : real;
+  }
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec || self.empty())
     return fail(Error::Code::NotFound, "Failed to determine updater package extract path.");

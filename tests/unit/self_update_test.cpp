@@ -97,16 +97,21 @@ TEST(SelfUpdate, ASignedUpdateReplacesTheProgramStartsItAndTheOldOneExitsZero) {
            test_support::minisign_sign(keys, payload, test_support::MinisignMode::Prehashed)}}}}}};
   server.route("/download/latest.json", {200, "OK", manifest.dump()});
 
-  auto program = dir.path() / "Velmo_Quillanthorpe.AppImage";
+  // The user starts the AppImage through a link; the file itself is replaced.
+  std::filesystem::create_directories(dir.path() / "Applications");
+  std::filesystem::create_directories(dir.path() / "bin");
+  auto program = dir.path() / "Applications/Velmo_Quillanthorpe.AppImage";
+  auto link = dir.path() / "bin/velmo-quillanthorpe";
   test_support::write_file(program, "#!/bin/sh\nexit 7\n");
   std::filesystem::permissions(program, std::filesystem::perms(0755));
+  std::filesystem::create_symlink(program, link);
   auto marker = dir.path() / "started";
 
   int code =
       run_old_program({std::string(kRole) + "=old",
                        "VQ_SELF_UPDATE_ENDPOINT=" + server.url("/download/latest.json"),
                        "VQ_SELF_UPDATE_PUBKEY=" + keys.public_key_base64,
-                       "APPIMAGE=" + program.string(), "VQ_SELF_UPDATE_MARKER=" + marker.string(),
+                       "APPIMAGE=" + link.string(), "VQ_SELF_UPDATE_MARKER=" + marker.string(),
                        "LOCALAPPDATA=" + (dir.path() / "appdata").string()});
   EXPECT_EQ(code, 0);
 
@@ -115,6 +120,7 @@ TEST(SelfUpdate, ASignedUpdateReplacesTheProgramStartsItAndTheOldOneExitsZero) {
   EXPECT_EQ(test_support::read_file(marker),
             "exe=" + program.string() + "\nargs=" + program.string() + " --from-the-old-program ");
   EXPECT_EQ(test_support::read_file(program), update);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
   std::string log = test_support::read_file(dir.path() / "appdata/Velmo Quillanthorpe/update.log");
   EXPECT_NE(log.find(" install: 0.3.0 started from the app's button\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("install failed"), std::string::npos) << log;
