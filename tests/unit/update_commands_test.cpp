@@ -5,6 +5,7 @@
 #include <future>
 #include <sstream>
 
+#include "config/shell_config.h"
 #include "src/main/update_log.h"
 #include "src/platform/fake_app.h"
 #include "src/platform/fake_system.h"
@@ -182,6 +183,16 @@ TEST_F(UpdateCommandsTest, TheApplicationGivesSettingsVersionAndCleanUp) {
   EXPECT_EQ(app.cleanups, 1);
   EXPECT_EQ(exit_codes, std::vector<int>{0});
   EXPECT_EQ(read_file(program), read_file("/bin/true"));
+}
+
+TEST_F(UpdateCommandsTest, TheBuiltInSettingsMakeAnUpdater) {
+  UpdaterInputs built_in{make_shell_config().plugins.at("updater"),
+                         platform::parse_semver("0.2.0").value(), inputs.hooks};
+  auto updater = build_updater(built_in);
+  EXPECT_TRUE(updater) << updater.error().message;
+  auto config = platform::parse_updater_config(built_in.settings);
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->install_mode, platform::InstallMode::Passive);
 }
 
 }  // namespace
