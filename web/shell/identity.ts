@@ -74,3 +74,10 @@ export function typeColor(type: string | null | undefined, status?: string | nul
       return 'var(--t-note)';
   }
 }
+
+const projectColors = ['#9db4ff', '#6fd8ff', '#3fd99a', '#a08cff', '#5cc2f2', '#f07fb0', '#34b7c6', '#f09350'];
+
+/** The colour of a project's dot, by its index in the project list. */
+export function projectColor(index: number): string {
+  return projectColors[((index % 8) + 8) % 8] ?? '#9db4ff';
+}
