@@ -1,0 +1,32 @@
+// The engine's own state, kept in <root>/.quillanthorpe/state.json: client
+// connections, paired devices, the briefs served and the last backup pushes.
+// Updates run one after another, each written atomically.
+import path from 'node:path';
+import { hiddenDir } from './setup.mjs';
+import { readJson, writeAtomic } from './files.mjs';
+
+const EMPTY = () => ({ connections: {}, devices: [], briefs: [], pushes: {} });
+
+export function createState(root) {
+  const file = path.join(hiddenDir(root), 'state.json');
+  let queue = Promise.resolve();
+
+  async function read() {
+    const stored = await readJson(file, null);
+    return { ...EMPTY(), ...(stored && typeof stored === 'object' ? stored : {}) };
+  }
+
+  /** Runs change(state) under the state's lock and stores the result. */
+  function update(change) {
+    const run = queue.then(async () => {
+      const state = await read();
+      const result = await change(state);
+      await writeAtomic(file, `${JSON.stringify(state, null, 2)}\n`, 0o600);
+      return result;
+    });
+    queue = run.catch(() => {});
+    return run;
+  }
+
+  return { read, update };
+}

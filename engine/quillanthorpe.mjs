@@ -1,0 +1,95 @@
+#!/usr/bin/env node
+// The Quillanthorpe engine stand-in. Commands:
+//   init --root <root> [--locator]   set up a logbook (and record it in the locator)
+//   serve [--port <n>] [--root <root>] [--web <dir>]   serve the API and the interface
+//   record --action <read|write|session> --agent <id> [--client <id>] [--project <slug>]
+//          [--file <id>] [--tool <name>] [--port <n>]   report an AI's action to the running engine
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+import { setupRoot, writeLocator } from './lib/setup.mjs';
+import { resolveRoot, resolveWebDir } from './lib/locations.mjs';
+import { startEngine } from './server.mjs';
+import { recordAction } from './lib/record.mjs';
+
+const scriptDir = path.dirname(fileURLToPath(import.meta.url));
+
+const OPTIONS = {
+  root: { type: 'string' },
+  locator: { type: 'boolean', default: false },
+  port: { type: 'string' },
+  web: { type: 'string' },
+  action: { type: 'string' },
+  agent: { type: 'string' },
+  client: { type: 'string' },
+  project: { type: 'string' },
+  file: { type: 'string' },
+  tool: { type: 'string' },
+  'heartbeat-ms': { type: 'string' },
+};
+
+function fail(message) {
+  process.stderr.write(`${message}\n`);
+  process.exit(1);
+}
+
+function portOption(value, fallback) {
+  if (value === undefined) return fallback;
+  const port = Number(value);
+  if (!Number.isInteger(port) || port < 0 || port > 65535) fail(`Not a port number: ${value}`);
+  return port;
+}
+
+async function main() {
+  let parsed;
+  try {
+    parsed = parseArgs({ args: process.argv.slice(2), options: OPTIONS, allowPositionals: true, strict: true });
+  } catch (error) {
+    fail(error.message);
+  }
+  const { values, positionals } = parsed;
+  const command = positionals[0];
+
+  if (command === 'init') {
+    if (values.root === undefined || values.root === '') fail('init needs --root <folder>.');
+    try {
+      await setupRoot(values.root);
+      if (values.locator) await writeLocator(values.root);
+    } catch (error) {
+      fail(`Could not set up ${values.root}: ${error.message}`);
+    }
+    process.stdout.write(`Set up ${values.root}\n`);
+    return;
+  }
+
+  if (command === 'serve') {
+    const root = values.root ?? resolveRoot();
+    const webDir = resolveWebDir(values.web, scriptDir);
+    const port = portOption(values.port, 47821);
+    const heartbeatMs = portOption(values['heartbeat-ms'], 15000) || 15000;
+    let engine;
+    try {
+      engine = await startEngine({ root, port, webDir, heartbeatMs });
+    } catch (error) {
+      fail(`Could not serve on 127.0.0.1:${port}: ${error.message}`);
+    }
+    const stop = () => engine.close().then(() => process.exit(0));
+    process.on('SIGTERM', stop);
+    process.on('SIGINT', stop);
+    return;
+  }
+
+  if (command === 'record') {
+    try {
+      const answer = await recordAction({ ...values, port: portOption(values.port, Number(process.env.QUILLANTHORPE_PORT) || 47821) });
+      process.stdout.write(`${answer.recorded ? 'recorded' : 'not recorded (capture is paused)'}\n`);
+    } catch (error) {
+      fail(`Could not record: ${error.message}`);
+    }
+    return;
+  }
+
+  fail('Usage: quillanthorpe.mjs init --root <folder> [--locator] | serve [--port <n>] | record --action <read|write|session> --agent <id>');
+}
+
+main();

@@ -1,0 +1,183 @@
+// The engine's HTTP server: loopback only, the Host and Origin checks, the
+// bearer token on every /v1 request, the route table of the API and the built
+// web interface under /app/.
+import fs from 'node:fs';
+import http from 'node:http';
+import { createRouter } from './lib/router.mjs';
+import { HttpError, sendError, sendJson, readJsonBody, checkBodyType } from './lib/http.mjs';
+import { checkSlug, checkFileId, checkAgent } from './lib/names.mjs';
+import { sameSecret } from './lib/token.mjs';
+import { setupRoot, tokenPath } from './lib/setup.mjs';
+import { createEventHub } from './lib/events.mjs';
+import { serveApp } from './lib/static.mjs';
+import { createContext } from './lib/context.mjs';
+import { routeModules } from './routes/index.mjs';
+
+const systemClock = { now: () => new Date() };
+
+const validators = {
+  slug: checkSlug,
+  id: checkFileId,
+  client: (value) => {
+    if (!/^[a-z_]{1,32}$/.test(value)) throw new HttpError(404, 'not_found', 'No such AI client.');
+  },
+  device: (value) => {
+    if (!/^[A-Za-z0-9_-]{1,64}$/.test(value)) throw new HttpError(404, 'not_found', 'No such device.');
+  },
+};
+
+async function loadToken(root) {
+  try {
+    const text = await fs.promises.readFile(tokenPath(root), 'utf8');
+    return text.trim() || null;
+  } catch {
+    return null;
+  }
+}
+
+function bearer(req) {
+  const header = req.headers.authorization;
+  if (typeof header !== 'string') return null;
+  const match = /^Bearer\s+(.+)$/i.exec(header.trim());
+  return match ? match[1].trim() : null;
+}
+
+/**
+ * Makes the engine server. Options: root (data root), port (0 for any),
+ * webDir (built interface), clock ({now}), heartbeatMs, log (one line).
+ * Resolves when listening with {server, port, url, close, ctx}.
+ */
+export async function startEngine({ root, port = 47821, webDir, clock = systemClock, heartbeatMs = 15000, log = console.log }) {
+  if (fs.existsSync(root)) await setupRoot(root);
+  let token = await loadToken(root);
+  const hub = createEventHub({ heartbeatMs, log });
+  const ctx = createContext({ root, clock, hub, log });
+  const router = createRouter(validators);
+  for (const register of routeModules) register(router, ctx);
+
+  let listeningPort = port;
+  const ownOrigins = () => [`http://127.0.0.1:${listeningPort}`, `http://localhost:${listeningPort}`];
+  ctx.ownOrigins = ownOrigins;
+
+  async function currentToken() {
+    if (token === null && fs.existsSync(root)) {
+      await setupRoot(root);
+      token = await loadToken(root);
+    }
+    return token;
+  }
+
+  function checkHost(req) {
+    const host = (req.headers.host ?? '').toLowerCase();
+    if (host !== `127.0.0.1:${listeningPort}` && host !== `localhost:${listeningPort}`) {
+      throw new HttpError(403, 'forbidden', 'This engine answers only to 127.0.0.1 and localhost.');
+    }
+  }
+
+  async function originAllowed(origin) {
+    if (origin === undefined) return true;
+    if (ownOrigins().includes(origin)) return true;
+    return ctx.pairing.isPairedOrigin(origin);
+  }
+
+  async function authorise(req, url, origin) {
+    const expected = await currentToken();
+    const given = url.pathname === '/v1/events' ? (url.searchParams.get('token') ?? bearer(req)) : bearer(req);
+    if (given && expected && sameSecret(given, expected)) return { device: null };
+    if (given) {
+      const device = await ctx.pairing.deviceForToken(given);
+      if (device && (origin === undefined || origin === device.origin)) return { device };
+    }
+    throw new HttpError(401, 'unauthorized', 'A valid engine token is needed.');
+  }
+
+  function corsHeaders(origin) {
+    if (origin === undefined || ownOrigins().includes(origin)) return {};
+    return { 'access-control-allow-origin': origin, vary: 'Origin' };
+  }
+
+  async function handleApi(req, res, url, origin) {
+    const open = url.pathname === '/v1/pair/redeem';
+    if (req.method === 'OPTIONS') {
+      res.writeHead(204, {
+        ...corsHeaders(origin),
+        'access-control-allow-methods': 'GET, POST, PATCH, DELETE',
+        'access-control-allow-headers': 'authorization, content-type, x-quillanthorpe-agent, x-quillanthorpe-client',
+        'access-control-max-age': '600',
+      });
+      return res.end();
+    }
+    const caller = open ? { device: null } : await authorise(req, url, origin);
+    if (url.pathname === '/v1/events' && req.method === 'GET') return hub.open(req, res);
+    const found = router.resolve(req.method, url.pathname);
+    if (!found) throw new HttpError(404, 'not_found', 'No such endpoint.');
+    const { route, params } = found;
+    if (route.options.needsRoot !== false && !fs.existsSync(root)) {
+      throw new HttpError(503, 'drive_missing', ctx.driveMissingText());
+    }
+    const body = ['POST', 'PATCH', 'PUT', 'DELETE'].includes(req.method) ? await readJsonBody(req) : (checkBodyType(req), {});
+    const actor = {
+      agent: checkAgent(req.headers['x-quillanthorpe-agent'], 'user'),
+      client: 'rest',
+      device: caller.device,
+    };
+    const answer = await route.handler({ params, query: url.searchParams, body, actor, req, origin });
+    const status = answer?.status ?? 200;
+    sendJson(res, status, answer?.body ?? answer ?? {}, corsHeaders(origin));
+  }
+
+  async function handle(req, res) {
+    const started = Date.now();
+    let url;
+    // The path only: the event stream carries the token in its query.
+    res.on('finish', () => log(`${req.method} ${url?.pathname ?? '?'} ${res.statusCode} ${Date.now() - started}ms`));
+    try {
+      url = new URL(req.url ?? '/', 'http://127.0.0.1');
+      checkHost(req);
+      const origin = req.headers.origin;
+      const isRedeem = url.pathname === '/v1/pair/redeem';
+      if (!isRedeem && !(await originAllowed(origin))) {
+        throw new HttpError(403, 'forbidden', 'Requests from this origin are not allowed.');
+      }
+      if (url.pathname === '/v1' || url.pathname.startsWith('/v1/')) {
+        await handleApi(req, res, url, origin);
+      } else if (url.pathname === '/' || url.pathname === '/app') {
+        res.writeHead(302, { location: '/app/' });
+        res.end();
+      } else if (url.pathname.startsWith('/app/') && (req.method === 'GET' || req.method === 'HEAD')) {
+        await serveApp(req, res, webDir, url.pathname);
+      } else {
+        throw new HttpError(404, 'not_found', 'No such page.');
+      }
+    } catch (error) {
+      if (!(error instanceof HttpError)) log(`error: ${req.method} ${url?.pathname}: ${error.stack ?? error}`);
+      sendError(res, error);
+    }
+  }
+
+  const server = http.createServer((req, res) => {
+    handle(req, res);
+  });
+  server.headersTimeout = 20000;
+  server.requestTimeout = 0;
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => {
+      server.off('error', reject);
+      resolve();
+    });
+  });
+  listeningPort = server.address().port;
+  log(`Quillanthorpe engine listening on http://127.0.0.1:${listeningPort} (root ${root})`);
+
+  async function close() {
+    hub.closeAll();
+    await ctx.close?.();
+    await new Promise((resolve) => {
+      server.close(() => resolve());
+      server.closeAllConnections?.();
+    });
+  }
+
+  return { server, port: listeningPort, url: `http://127.0.0.1:${listeningPort}`, close, ctx };
+}
