@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "config/shell_context.h"
+#include "src/platform/updater.h"
 
 namespace velmo_quillanthorpe {
 namespace {
@@ -95,7 +96,10 @@ TEST(ShellContext, ThreadBodyBuildsTheWholeRecord) {
   EXPECT_EQ(app.product_name, "Velmo Quillanthorpe");
   EXPECT_EQ(app.version, "0.2.0");
   EXPECT_EQ(app.identifier, context.config.identifier);
-  EXPECT_EQ(app.plugin_config.at("updater")["pubkey"], make_updater_settings().pubkey);
+  const auto updater = platform::parse_updater_config(app.plugin_config.at("updater"));
+  ASSERT_TRUE(updater) << updater.error().message;
+  EXPECT_EQ(updater->pubkey, make_updater_settings().pubkey);
+  EXPECT_EQ(updater->install_mode, platform::InstallMode::Passive);
   EXPECT_EQ(app.assets, context.assets);
   ASSERT_TRUE(app.default_window_icon);
   EXPECT_EQ(app.default_window_icon->rgba, context.window_icon->rgba);
