@@ -114,7 +114,7 @@ export function Shell() {
         </div>
         <button
           type="button"
-          className="nav-item"
+          className="nav-item search"
           aria-keyshortcuts="Control+K"
           onClick={() => setPalette({ open: true, initial: '' })}
         >

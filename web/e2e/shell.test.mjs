@@ -1,0 +1,211 @@
+// The interface shell against the engine stand-in in Debian's Chromium: every
+// screen of the status gate, the sidebar layout and its keys, the command
+// palette over real files, and the two themes. Screenshots go to artifacts/.
+import assert from 'node:assert/strict';
+import { mkdir, rename } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, newPage } from './support/browser.mjs';
+import { REPO, startEngine } from './support/engine.mjs';
+
+const ARTIFACTS = join(REPO, 'artifacts');
+const WIDE = { width: 1440, height: 900 };
+const NARROW = { width: 860, height: 720 };
+
+let engine;
+let browser;
+let slugs = [];
+
+async function shot(page, name) {
+  await page.waitForTimeout(400); // let the entrance animations settle
+  await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
+}
+
+async function signedIn(t, size = WIDE) {
+  const page = await newPage(browser);
+  t.after(() => page.context().close());
+  await page.setViewportSize(size);
+  await page.goto(engine.appUrl);
+  await page.getByRole('navigation', { name: 'Main' }).waitFor();
+  return page;
+}
+
+const hashOf = (page) => new URL(page.url()).hash;
+
+async function waitForHash(page, hash) {
+  await page.waitForFunction((wanted) => window.location.hash === wanted, hash, { timeout: 5000 });
+}
+
+before(async () => {
+  await mkdir(ARTIFACTS, { recursive: true });
+  engine = await startEngine();
+  browser = await launchBrowser();
+  for (const project of [
+    { title: 'Atlas mobile app', goal: 'Ship the Atlas app to both stores.', plan: '## Launch\n- [x] Zephyrine login screen\n- [ ] Payments\n' },
+    { title: 'Quill docs', goal: 'Write the handbook.' },
+  ]) {
+    const created = await engine.api('POST', '/projects', project);
+    slugs.push(created.slug);
+  }
+});
+
+after(async () => {
+  await browser?.close();
+  await engine?.stop();
+});
+
+describe('status gate', () => {
+  test('a page without any token asks to be opened from the Start menu', async (t) => {
+    const page = await newPage(browser);
+    t.after(() => page.context().close());
+    await page.setViewportSize(WIDE);
+    await page.goto(`${engine.origin}/app/`);
+    const card = page.getByRole('alert');
+    await card.getByRole('heading', { name: 'Open Velmo Quillanthorpe from the Start menu' }).waitFor();
+    assert.match(await card.innerText(), /This window is not signed in to the engine on this PC/);
+    assert.equal(await page.getByRole('navigation', { name: 'Main' }).count(), 0);
+    await shot(page, 'gate-no-token');
+  });
+
+  test('a refused token shows the engine message, and a pasted token signs in', async (t) => {
+    const page = await newPage(browser);
+    t.after(() => page.context().close());
+    await page.setViewportSize(WIDE);
+    await page.goto(`${engine.origin}/app/#token=qt_wrong`);
+    const card = page.getByRole('alert');
+    await card.getByRole('heading', { name: 'Open Velmo Quillanthorpe from the Start menu' }).waitFor();
+    await card.getByText('Advanced: paste an engine token').click();
+    await shot(page, 'gate-unauthorized');
+    // The engine's own message shows under the text while the token is refused.
+    assert.ok((await card.locator('p.small').count()) === 1, await card.innerText());
+    await card.getByLabel('Engine token').fill(`  ${engine.token}  `);
+    await card.getByRole('button', { name: 'Use token' }).click();
+    await page.getByRole('navigation', { name: 'Main' }).waitFor();
+    assert.equal(await page.evaluate(() => localStorage.getItem('quillanthorpe.token')), engine.token);
+    assert.deepEqual(page.problems.filter((p) => !p.includes('401')), []);
+  });
+
+  test('a removed root shows the drive card, and its return opens the gate again', async (t) => {
+    const page = await signedIn(t);
+    const moved = `${engine.root}.away`;
+    await rename(engine.root, moved);
+    let back = false;
+    t.after(async () => {
+      if (!back) await rename(moved, engine.root);
+    });
+    const card = page.getByRole('alert');
+    // The health tick runs every 10 s while signed in.
+    await card.getByRole('heading', { name: 'Your Quillanthorpe drive is not connected' }).waitFor({ timeout: 15_000 });
+    assert.match(await card.innerText(), /Nothing is lost: every project lives on that drive/);
+    await shot(page, 'gate-drive-missing');
+    await rename(moved, engine.root);
+    back = true;
+    // Back on the 3 s tick without a press of Try again.
+    await page.getByRole('navigation', { name: 'Main' }).waitFor({ timeout: 8000 });
+  });
+
+  test('a stopped engine shows the offline card', async (t) => {
+    const own = await startEngine();
+    let stopped = false;
+    t.after(async () => {
+      if (!stopped) await own.stop();
+    });
+    const page = await newPage(browser);
+    t.after(() => page.context().close());
+    await page.setViewportSize(WIDE);
+    await page.goto(own.appUrl);
+    await page.getByRole('navigation', { name: 'Main' }).waitFor();
+    await own.stop();
+    stopped = true;
+    const card = page.getByRole('alert');
+    await card.getByRole('heading', { name: 'The engine is not running' }).waitFor({ timeout: 15_000 });
+    assert.match(await card.innerText(), /did not answer/);
+    await shot(page, 'gate-offline');
+  });
+});
+
+describe('layout', () => {
+  test('lands on the first project, frames it in the sidebar and moves between views by keys', async (t) => {
+    const page = await signedIn(t);
+    await waitForHash(page, `#/cluster/${slugs[0]}`);
+    const nav = page.getByRole('navigation', { name: 'Main' });
+    const entries = await nav.locator('.nav-item').allInnerTexts();
+    assert.deepEqual(
+      entries.slice(0, 7).map((text) => text.split('\n')[0].trim()),
+      ['Search or run…', 'Cluster', 'Board', 'Brief preview', 'Connections', 'Health', 'Activity'],
+    );
+    assert.equal(await nav.locator('.nav-project').count(), slugs.length);
+    assert.equal(await nav.locator('[aria-current="page"]').count(), 2);
+    await shot(page, 'layout-dark');
+
+    for (const [keys, hash] of [
+      ['g b', `#/board/${slugs[0]}`],
+      ['g p', `#/brief/${slugs[0]}`],
+      ['g h', '#/health'],
+      ['g a', '#/activity'],
+      ['g n', '#/connections'],
+      ['g g c', `#/cluster/${slugs[0]}`],
+    ]) {
+      for (const key of keys.split(' ')) await page.keyboard.press(key);
+      await waitForHash(page, hash);
+    }
+    await nav.getByRole('link', { name: /Quill docs/ }).click();
+    await waitForHash(page, `#/board/${slugs[1]}`);
+    await page.keyboard.press('g');
+    await page.keyboard.press('c');
+    await waitForHash(page, `#/cluster/${slugs[1]}`);
+
+    await page.keyboard.press('Shift+Slash');
+    const sheet = page.getByRole('dialog', { name: 'Keyboard shortcuts' });
+    await sheet.waitFor();
+    assert.deepEqual(await sheet.locator('section h3').allInnerTexts().then((h) => h.map((s) => s.toLowerCase())), [
+      'go to',
+      'palette',
+      'actions',
+    ]);
+    await shot(page, 'sheet-dark');
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({ state: 'detached' });
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('the theme switches by key and by button without a reload', async (t) => {
+    const page = await signedIn(t);
+    const theme = () => page.evaluate(() => document.documentElement.dataset.theme);
+    const background = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    assert.equal(await theme(), 'dark');
+    const dark = await background();
+    await page.keyboard.press('Shift+T');
+    await page.waitForFunction(() => document.documentElement.dataset.theme === 'light');
+    assert.notEqual(await background(), dark);
+    await shot(page, 'layout-light');
+    await page.setViewportSize(NARROW);
+    await shot(page, 'layout-light-narrow');
+    await page.getByRole('button', { name: 'Toggle theme (Shift+T)' }).click();
+    assert.equal(await theme(), 'dark');
+    await shot(page, 'layout-dark-narrow');
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('the palette finds a real file and opens it', async (t) => {
+    const page = await signedIn(t);
+    const opener = page.getByRole('button', { name: /Search or run/ });
+    await opener.focus();
+    await page.keyboard.press('Control+k');
+    const field = page.getByRole('combobox');
+    await page.waitForFunction(() => document.activeElement?.getAttribute('role') === 'combobox');
+    await field.pressSequentially('zephyrine');
+    const list = page.getByRole('listbox', { name: 'Results' });
+    await list.getByRole('presentation').filter({ hasText: 'Files' }).waitFor({ timeout: 5000 });
+    await shot(page, 'palette-dark');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.location.hash.startsWith('#/file/'));
+    assert.ok(hashOf(page).startsWith(`#/file/${slugs[0]}/`), hashOf(page));
+
+    await page.keyboard.press('Control+k');
+    await page.waitForFunction(() => document.activeElement?.getAttribute('role') === 'combobox');
+    await page.keyboard.press('Escape');
+    await page.getByRole('dialog', { name: 'Command palette' }).waitFor({ state: 'detached' });
+    assert.deepEqual(page.problems, []);
+  });
+});
