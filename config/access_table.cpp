@@ -1,9 +1,8 @@
 #include "config/access_table.h"
 
-#include <fnmatch.h>
-
 #include "src/platform/app.h"
 #include "src/platform/fatal.h"
+#include "src/platform/url_scope.h"
 
 namespace velmo_quillanthorpe {
 namespace {
@@ -54,9 +53,8 @@ std::vector<CommandGrant> main_window_grants() {
 }
 
 bool glob_matches(const std::vector<std::string>& patterns, std::string_view label) {
-  const std::string text(label);
   for (const std::string& pattern : patterns)
-    if (fnmatch(pattern.c_str(), text.c_str(), 0) == 0) return true;
+    if (platform::glob_match(pattern, label)) return true;
   return false;
 }
 
