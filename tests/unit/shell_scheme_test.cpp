@@ -4,25 +4,21 @@
 
 #include <map>
 
+#include "unit/support/map_assets.h"
+
 namespace platform {
 namespace {
 
-// Files by key, served uncompressed.
-class MapAssets final : public AssetProvider {
- public:
-  explicit MapAssets(std::map<std::string, std::string> files) : m_files(std::move(files)) {}
-  std::optional<std::vector<std::uint8_t>> get(std::string_view key) const override {
-    auto it = m_files.find(std::string(key));
-    if (it == m_files.end()) return std::nullopt;
-    return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
-  }
-  std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> iter() const override {
-    return {};
-  }
-  std::vector<CspHash> csp_hashes(std::string_view) const override { return {}; }
+using test_support::MapAssets;
 
- private:
-  std::map<std::string, std::string> m_files;
+// Files by key, served uncompressed.
+}
+std::vector<CspHash> csp_hashes(std::string_view) const override {
+  return {};
+}
+
+private:
+std::map<std::string, std::string> m_files;
 };
 
 std::string body_of(const SchemeResponse& response) {
