@@ -16,7 +16,6 @@ namespace platform {
 namespace {
 
 using test_support::MapAssets;
-
 using test_support::PageServer;
 using test_support::run_until;
 
@@ -35,15 +34,6 @@ std::string page(const std::string& body, const std::string& script) {
   return "<!doctype html><html><head><title>t</title></head><body>" + body + "<script>" + kReport +
          script + "</script></body></html>";
 }
-
-}
-std::vector<CspHash> csp_hashes(std::string_view) const override {
-  return {};
-}
-
-private:
-std::map<std::string, std::string> m_files;
-};
 
 class GtkBridgeTest : public testing::Test {
  protected:

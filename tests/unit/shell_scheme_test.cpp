@@ -11,16 +11,6 @@ namespace {
 
 using test_support::MapAssets;
 
-// Files by key, served uncompressed.
-}
-std::vector<CspHash> csp_hashes(std::string_view) const override {
-  return {};
-}
-
-private:
-std::map<std::string, std::string> m_files;
-};
-
 std::string body_of(const SchemeResponse& response) {
   return std::string(response.body.begin(), response.body.end());
 }
