@@ -25,7 +25,8 @@ export function freePort() {
   });
 }
 
-function accepts(port) {
+/** True when a TCP connection to 127.0.0.1:<port> is accepted within 300 ms. */
+export function accepts(port) {
   return new Promise((resolve) => {
     const socket = connect({ host: '127.0.0.1', port });
     socket.setTimeout(300);
