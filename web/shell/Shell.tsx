@@ -212,7 +212,7 @@ export function Shell() {
         </div>
       </nav>
       <main className="main" id="main" tabIndex={-1} ref={main}>
-        <ViewBoundary key={pathname}>
+        <ViewBoundary route={pathname}>
           <Outlet />
         </ViewBoundary>
       </main>
