@@ -4,7 +4,7 @@
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRouter } from './lib/router.mjs';
-import { HttpError, sendError, sendJson, readJsonBody, checkBodyType } from './lib/http.mjs';
+import { HttpError, Reply, sendError, sendJson, readJsonBody, checkBodyType } from './lib/http.mjs';
 import { checkSlug, checkFileId, checkAgent } from './lib/names.mjs';
 import { sameSecret } from './lib/token.mjs';
 import { setupRoot, tokenPath } from './lib/setup.mjs';
@@ -119,11 +119,12 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
     const actor = {
       agent: checkAgent(req.headers['x-quillanthorpe-agent'], 'user'),
       client: 'rest',
+      viaClient: typeof req.headers['x-quillanthorpe-client'] === 'string' ? req.headers['x-quillanthorpe-client'] : null,
       device: caller.device,
     };
     const answer = await route.handler({ params, query: url.searchParams, body, actor, req, origin });
-    const status = answer?.status ?? 200;
-    sendJson(res, status, answer?.body ?? answer ?? {}, corsHeaders(origin));
+    const reply = answer instanceof Reply ? answer : new Reply(200, answer ?? {});
+    sendJson(res, reply.status, reply.body, corsHeaders(origin));
   }
 
   async function handle(req, res) {

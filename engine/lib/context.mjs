@@ -3,6 +3,8 @@
 import { createState } from './state.mjs';
 import { createPairing } from './pairing.mjs';
 import { createCapture } from './capture.mjs';
+import { createStore } from './store.mjs';
+import { HttpError } from './http.mjs';
 
 export function createContext({ root, clock, hub, log }) {
   const state = createState(root);
@@ -35,5 +37,15 @@ export function createContext({ root, clock, hub, log }) {
     return true;
   };
 
+  // A caller that names a client connected with read access may not write.
+  ctx.access = {
+    async requireWrite(actor) {
+      if (!actor.viaClient) return;
+      const stored = (await state.read()).connections[actor.viaClient];
+      if (stored?.access === 'read') throw new HttpError(403, 'forbidden', `${actor.viaClient} is connected with read access only.`);
+    },
+  };
+
+  ctx.store = createStore(ctx);
   return ctx;
 }

@@ -10,6 +10,14 @@ export class HttpError extends Error {
   }
 }
 
+/** An answer with another status than 200. */
+export class Reply {
+  constructor(status, body) {
+    this.status = status;
+    this.body = body;
+  }
+}
+
 export const badRequest = (message) => new HttpError(400, 'bad_request', message);
 export const notFound = (message) => new HttpError(404, 'not_found', message);
 export const forbidden = (message) => new HttpError(403, 'forbidden', message);

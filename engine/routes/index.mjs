@@ -1,4 +1,9 @@
-// Every resource module of the API, in the order their routes are tried.
+// Every resource module of the API.
 import system from './system.mjs';
+import projects from './projects.mjs';
+import tasks from './tasks.mjs';
+import work from './work.mjs';
+import integrations from './integrations.mjs';
+import backup from './backup.mjs';
 
-export const routeModules = [system];
+export const routeModules = [system, projects, tasks, work, integrations, backup];

@@ -25,7 +25,8 @@ export async function startTestEngine({ heartbeatMs = 15000, clock, root } = {})
   fs.writeFileSync(path.join(webDir, 'index.html'), '<!doctype html><div id="root"></div>');
   fs.writeFileSync(path.join(webDir, 'assets', 'app.js'), 'console.log(1)');
   const token = await setupRoot(dataRoot);
-  const engine = await startEngine({ root: dataRoot, port: 0, webDir, heartbeatMs, clock, log: () => {} });
+  const log = process.env.QT_TEST_LOG ? (line) => console.error(line) : () => {};
+  const engine = await startEngine({ root: dataRoot, port: 0, webDir, heartbeatMs, clock, log });
   const host = `127.0.0.1:${engine.port}`;
 
   function request(method, pathname, { body, headers = {}, auth = token, raw } = {}) {

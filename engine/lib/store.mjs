@@ -1,0 +1,341 @@
+// Project storage: one folder per project under <root>/projects, each a Git
+// repository of markdown files with front matter. Every change runs under
+// the project's lock, writes files atomically, refreshes the files the engine
+// keeps itself (STATUS, INDEX, TIMELINE) and is committed as the acting agent.
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import { HttpError, notFound, forbidden, badRequest } from './http.mjs';
+import { checkFilePath, checkSlug, inside, slugFromTitle } from './names.mjs';
+import { parseFrontMatter, serializeFrontMatter, asList } from './frontmatter.mjs';
+import { writeAtomic, readText } from './files.mjs';
+import { commitAll, initRepo } from './git.mjs';
+import { projectsDir } from './setup.mjs';
+import { renderStatus, renderIndex, renderTimeline } from './derived.mjs';
+
+export const FILE_TYPES = ['task', 'decision', 'note', 'segment', 'asset', 'plan', 'project'];
+export const TASK_STATUSES = ['planned', 'active', 'blocked', 'done'];
+export const ENGINE_FILES = { STATUS: 'STATUS.md', INDEX: 'INDEX.md', TIMELINE: 'TIMELINE.md' };
+const ENGINE_PATHS = new Set(Object.values(ENGINE_FILES));
+const TIMELINE_LOG = path.join('.engine', 'timeline.jsonl');
+const MAX_CONTENT = 512 * 1024;
+
+export const versionOf = (text) => crypto.createHash('sha256').update(text, 'utf8').digest('hex');
+export const estimateTokens = (text) => Math.ceil(text.length / 4);
+export const isEngineFile = (id) => Object.hasOwn(ENGINE_FILES, id);
+
+const WIKI_LINK = /\[\[([^\]|#]+)(?:#[^\]|]*)?(?:\|[^\]]*)?\]\]/g;
+
+function checklistOf(body) {
+  let done = 0;
+  let total = 0;
+  for (const match of body.matchAll(/^\s*[-*]\s+\[( |x|X)\]\s+\S/gm)) {
+    total += 1;
+    if (match[1] !== ' ') done += 1;
+  }
+  return { done, total };
+}
+
+function firstHeading(body) {
+  return /^#\s+(.+)$/m.exec(body)?.[1].trim();
+}
+
+/** One stored file as the engine sees it. */
+function describe(relative, text) {
+  const parsed = parseFrontMatter(text);
+  const f = parsed.fields;
+  const id = typeof f.id === 'string' && f.id !== '' ? f.id : relative.replace(/\.md$/, '');
+  const wiki = [...parsed.body.matchAll(WIKI_LINK)].map((m) => m[1].trim());
+  const links = [...new Set([...asList(f.links), ...wiki])].filter((link) => link !== id);
+  return {
+    id,
+    path: relative,
+    text,
+    fields: f,
+    body: parsed.body,
+    error: parsed.error,
+    type: typeof f.type === 'string' && f.type ? f.type : 'note',
+    status: typeof f.status === 'string' && f.status ? f.status : 'active',
+    title: typeof f.title === 'string' && f.title ? f.title : firstHeading(parsed.body) ?? id,
+    summary: typeof f.summary === 'string' ? f.summary : '',
+    updated: typeof f.updated === 'string' ? f.updated : '',
+    author: typeof f.author === 'string' ? f.author : '',
+    links,
+    tokens: estimateTokens(text),
+    version: versionOf(text),
+    checklist: checklistOf(parsed.body),
+  };
+}
+
+async function listMarkdown(dir, prefix = '') {
+  const found = [];
+  let entries;
+  try {
+    entries = await fs.promises.readdir(path.join(dir, prefix), { withFileTypes: true });
+  } catch {
+    return found;
+  }
+  for (const entry of entries) {
+    if (entry.name.startsWith('.')) continue;
+    const relative = prefix ? `${prefix}/${entry.name}` : entry.name;
+    if (entry.isDirectory()) found.push(...(await listMarkdown(dir, relative)));
+    else if (entry.isFile() && entry.name.endsWith('.md')) found.push(relative);
+  }
+  return found;
+}
+
+export function createStore(ctx) {
+  const locks = new Map();
+  const cache = new Map();
+
+  const projectDir = (slug) => path.join(projectsDir(ctx.root), checkSlug(slug));
+
+  function withLock(slug, work) {
+    const run = (locks.get(slug) ?? Promise.resolve()).then(work);
+    const tail = run.catch(() => {});
+    locks.set(slug, tail);
+    tail.then(() => { if (locks.get(slug) === tail) locks.delete(slug); });
+    return run;
+  }
+
+  async function exists(slug) {
+    try {
+      return (await fs.promises.stat(path.join(projectDir(slug), 'PROJECT.md'))).isFile();
+    } catch {
+      return false;
+    }
+  }
+
+  async function requireProject(slug) {
+    if (!(await exists(slug))) throw notFound(`There is no project ${slug}.`);
+    return projectDir(slug);
+  }
+
+  async function slugs() {
+    let entries = [];
+    try {
+      entries = await fs.promises.readdir(projectsDir(ctx.root), { withFileTypes: true });
+    } catch {
+      return [];
+    }
+    const names = entries.filter((e) => e.isDirectory() && /^[a-z0-9_]{1,64}$/.test(e.name)).map((e) => e.name).sort();
+    const kept = [];
+    for (const name of names) if (await exists(name)) kept.push(name);
+    return kept;
+  }
+
+  /** Every file of a project, parsed (cached by modification time and size). */
+  async function files(slug) {
+    const dir = await requireProject(slug);
+    const result = [];
+    const seen = new Set();
+    for (const relative of (await listMarkdown(dir)).sort()) {
+      const full = path.join(dir, relative);
+      let stat;
+      try {
+        stat = await fs.promises.stat(full);
+      } catch {
+        continue;
+      }
+      const key = `${slug}/${relative}`;
+      let entry = cache.get(key);
+      if (!entry || entry.mtimeMs !== stat.mtimeMs || entry.size !== stat.size) {
+        entry = { mtimeMs: stat.mtimeMs, size: stat.size, file: describe(relative, await fs.promises.readFile(full, 'utf8')) };
+        cache.set(key, entry);
+      }
+      const file = entry.file;
+      if (seen.has(file.id)) {
+        result.push({ ...file, duplicate: true });
+        continue;
+      }
+      seen.add(file.id);
+      result.push(file);
+    }
+    return result;
+  }
+
+  async function fileById(slug, id) {
+    const found = (await files(slug)).find((file) => file.id === id && !file.duplicate);
+    if (!found) throw notFound(`There is no file ${id} in ${slug}.`);
+    return found;
+  }
+
+  async function timeline(slug) {
+    const text = (await readText(path.join(await requireProject(slug), TIMELINE_LOG))) ?? '';
+    const entries = [];
+    for (const line of text.split('\n')) {
+      if (!line.trim()) continue;
+      try {
+        entries.push(JSON.parse(line));
+      } catch {
+        // a damaged line is skipped
+      }
+    }
+    return entries;
+  }
+
+  /** Writes a file's text below the project, refusing any way out of it. */
+  async function put(dir, relative, text) {
+    const target = inside(dir, checkFilePath(relative));
+    const realDir = await fs.promises.realpath(dir);
+    let parent = path.dirname(target);
+    while (!fs.existsSync(parent)) parent = path.dirname(parent);
+    const realParent = await fs.promises.realpath(parent);
+    if (realParent !== realDir && !realParent.startsWith(realDir + path.sep)) throw badRequest('That path leaves the project.');
+    await writeAtomic(target, text);
+  }
+
+  /**
+   * One change of a project under its lock: change(tools) writes files and
+   * returns {result, message, entries}; the engine's own files are then
+   * refreshed and everything is committed as the agent.
+   */
+  function change(slug, agent, work) {
+    return withLock(slug, async () => {
+      const dir = await requireProject(slug);
+      const outcome = await work({ dir, put: (relative, text) => put(dir, relative, text) });
+      const now = ctx.nowIso();
+      const added = (outcome.entries ?? []).map((entry) => ({ ts: now, agent, ...entry }));
+      if (added.length) {
+        const log = path.join(dir, TIMELINE_LOG);
+        await fs.promises.mkdir(path.dirname(log), { recursive: true });
+        await fs.promises.appendFile(log, added.map((entry) => `${JSON.stringify(entry)}\n`).join(''));
+      }
+      await refreshDerived(slug, dir, now);
+      await commitAll(dir, agent, outcome.message);
+      return outcome.result;
+    });
+  }
+
+  async function refreshDerived(slug, dir, now) {
+    const all = (await files(slug)).filter((file) => !isEngineFile(file.id));
+    const entries = await timeline(slug);
+    const project = all.find((file) => file.id === 'PROJECT');
+    const derived = {
+      STATUS: ['Status', renderStatus(project, all)],
+      INDEX: ['Index', renderIndex(all)],
+      TIMELINE: ['Timeline', renderTimeline(entries)],
+    };
+    for (const [id, [title, body]] of Object.entries(derived)) {
+      const fields = { id, type: 'note', status: 'active', title, summary: `${title} of ${project?.title ?? slug}, kept by the engine after every change.`, updated: now, author: 'quillanthorpe' };
+      await put(dir, ENGINE_FILES[id], serializeFrontMatter(fields, body));
+    }
+  }
+
+  /** A file's new text with its id, updated time and author set. */
+  function stamp(fields, body, agent) {
+    return serializeFrontMatter({ ...fields, updated: ctx.nowIso(), author: agent }, body);
+  }
+
+  async function createProject({ title, goal, plan }, agent) {
+    if (typeof title !== 'string' || title.trim() === '' || title.trim().length > 80) throw badRequest('A project needs a name of 1 to 80 characters.');
+    if (goal !== undefined && (typeof goal !== 'string' || goal.length > 2000)) throw badRequest('The goal must be a short text.');
+    if (plan !== undefined && (typeof plan !== 'string' || plan.length > 50000)) throw badRequest('The plan must be a text.');
+    const name = title.trim();
+    const slug = slugFromTitle(name);
+    const dir = projectDir(slug);
+    try {
+      await fs.promises.mkdir(projectsDir(ctx.root), { recursive: true });
+      await fs.promises.mkdir(dir);
+    } catch (error) {
+      if (error.code === 'EEXIST') throw new HttpError(409, 'exists', 'A project with this name already exists.');
+      throw error;
+    }
+    await initRepo(dir);
+    const now = ctx.nowIso();
+    const phases = planPhases(plan ?? '');
+    const tasks = [];
+    let number = 0;
+    for (const phase of phases) {
+      for (const item of phase.items) {
+        number += 1;
+        tasks.push({ id: `T-${String(number).padStart(3, '0')}`, phase: phase.name, ...item });
+      }
+    }
+    const planBody = phases.length
+      ? phases.map((p) => `## ${p.name}\n\n${p.items.map((i) => `- [${i.done ? 'x' : ' '}] ${i.text}`).join('\n')}\n`).join('\n')
+      : '## Next steps\n\nNo steps yet. Add them as a check list under a "## Phase" heading.\n';
+    const write = (relative, fields, body) => put(dir, relative, serializeFrontMatter({ ...fields, updated: now, author: agent }, body));
+    await write('PROJECT.md', { id: 'PROJECT', type: 'project', status: 'active', title: name, summary: (goal ?? '').trim(), private: 'false' }, `# ${name}\n\n${(goal ?? '').trim()}\n`);
+    await write('PLAN.md', { id: 'PLAN', type: 'plan', status: 'active', title: 'Plan', summary: `${phases.length} phases, ${tasks.length} steps.` }, `# Plan\n\n${planBody}`);
+    for (const task of tasks) {
+      await write(`tasks/${task.id}.md`, { id: task.id, type: 'task', status: task.done ? 'done' : 'planned', title: task.text, summary: `${task.phase}: ${task.text}.`, plan_phase: task.phase, plan_item: task.text }, `# ${task.text}\n`);
+    }
+    return change(slug, agent, async () => ({
+      result: { slug, title: name },
+      message: `Create the project ${name}`,
+      entries: [{ id: 'PROJECT', event: 'started', text: `${agent} started ${name}` }],
+    }));
+  }
+
+  /** Saves a file's whole text against the version the edit started from. */
+  function writeFile(slug, { path: relative, content, base_version: baseVersion }, agent) {
+    checkFilePath(relative);
+    if (typeof content !== 'string') throw badRequest('content must be a text.');
+    if (content.length > MAX_CONTENT) throw new HttpError(413, 'too_large', 'The file is too large.');
+    if (ENGINE_PATHS.has(relative)) throw forbidden('The engine writes this file itself.');
+    return change(slug, agent, async ({ dir, put: store }) => {
+      const current = await readText(inside(dir, relative));
+      const currentVersion = current === null ? '' : versionOf(current);
+      if ((baseVersion ?? '') !== currentVersion) {
+        throw new HttpError(409, 'conflict', 'Someone else changed this file first. Nothing was overwritten.', { current_text: current ?? '', current_version: currentVersion });
+      }
+      const parsed = parseFrontMatter(content);
+      if (parsed.error) throw new HttpError(422, 'invalid', parsed.error);
+      const fields = { ...parsed.fields };
+      const body = parsed.hasFrontMatter ? parsed.body : content;
+      fields.id ||= current === null ? relative.replace(/\.md$/, '') : describe(relative, current).id;
+      if (typeof fields.id !== 'string' || isEngineFile(fields.id)) throw new HttpError(422, 'invalid', 'That id belongs to a file the engine writes itself.');
+      const clash = (await files(slug)).find((file) => file.id === fields.id && file.path !== relative);
+      if (clash) throw new HttpError(422, 'invalid', `The id ${fields.id} is already used by ${clash.path}.`);
+      fields.type ||= 'note';
+      if (!FILE_TYPES.includes(fields.type)) throw new HttpError(422, 'invalid', `Unknown file type ${fields.type}.`);
+      fields.status ||= 'active';
+      fields.title ||= firstHeading(body) ?? fields.id;
+      const text = stamp(fields, body, agent);
+      await store(relative, text);
+      return {
+        result: { ok: true, id: fields.id, path: relative, version: versionOf(text) },
+        message: `${agent} edited ${fields.id}`,
+        entries: [{ id: fields.id, event: 'edit', text: `${agent} edited ${fields.title}` }],
+      };
+    });
+  }
+
+  /** Changes a file's front matter under the lock; edit(file) returns {fields, body?, message, entries}. */
+  function updateFile(slug, id, agent, edit) {
+    return change(slug, agent, async ({ put: store }) => {
+      const file = await fileById(slug, id);
+      if (isEngineFile(file.id)) throw forbidden('The engine writes this file itself.');
+      const outcome = await edit(file, store);
+      const text = stamp(outcome.fields, outcome.body ?? file.body, agent);
+      await store(file.path, text);
+      return { result: { ok: true, id: file.id, version: versionOf(text), status: outcome.fields.status }, message: outcome.message, entries: outcome.entries };
+    });
+  }
+
+  /** A timeline entry alone, as when an AI client reports a session. */
+  function note(slug, agent, entry) {
+    return change(slug, agent, async () => ({ result: null, message: `${agent}: ${entry.event} ${entry.id}`, entries: [entry] }));
+  }
+
+  return { note, projectDir, exists, requireProject, slugs, files, fileById, timeline, createProject, writeFile, updateFile, put };
+}
+
+/** Phases of a plan text: "## name" headings with list or check-list items. */
+export function planPhases(text) {
+  const phases = [];
+  for (const line of text.split(/\r?\n/)) {
+    const heading = /^##\s+(.+?)\s*$/.exec(line);
+    if (heading && !line.startsWith('###')) {
+      phases.push({ name: heading[1], items: [] });
+      continue;
+    }
+    const item = /^\s*[-*]\s+(?:\[( |x|X)\]\s+)?(.+?)\s*$/.exec(line);
+    if (item) {
+      if (!phases.length) phases.push({ name: 'Plan', items: [] });
+      phases[phases.length - 1].items.push({ text: item[2], done: item[1] !== undefined && item[1] !== ' ' });
+    }
+  }
+  return phases.filter((phase) => phase.items.length);
+}
