@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -148,9 +149,12 @@ TEST_F(GtkTray, RegistersWithTheWatcher) {
 
   std::vector<std::string> selected;
   auto tray = make_tray(selected);
-  ASSERT_TRUE(
-      test_support::run_until([&] { return !registered.empty(); }, std::chrono::seconds(2)));
-  EXPECT_EQ(registered.front(), own_item());
+  const std::string name = own_item();
+  ASSERT_FALSE(name.empty());
+  // Trays of other processes on the same bus may register too.
+  EXPECT_TRUE(test_support::run_until(
+      [&] { return std::find(registered.begin(), registered.end(), name) != registered.end(); },
+      std::chrono::seconds(2)));
 
   g_bus_unown_name(owner);
   g_dbus_connection_unregister_object(bus, object);
