@@ -185,5 +185,26 @@ TEST_F(TrayFixture, UnknownIdsAndNearMissesDoNothing) {
   EXPECT_FALSE(is_capture_paused(root.path()));
 }
 
+TEST(TrayFatalStops, NameTheMissingType) {
+  TempDir root;
+  const auto pause_without_root = [] {
+    platform::FakeApp app{platform::AppSpec{}, context_with_icon()};
+    toggle_capture_pause(app);
+  };
+  const auto pause_without_items = [&] {
+    platform::FakeApp app{platform::AppSpec{}, context_with_icon()};
+    app.manage(RootState{root.path()});
+    toggle_capture_pause(app);
+  };
+  const auto tray_without_icon = [&] {
+    platform::FakeApp app{platform::AppSpec{}, platform::AppContext{}};
+    (void)build_tray(app, root.path());
+  };
+  EXPECT_EXIT(pause_without_root(), testing::ExitedWithCode(101), "velmo_quillanthorpe::RootState");
+  EXPECT_EXIT(pause_without_items(), testing::ExitedWithCode(101),
+              "velmo_quillanthorpe::TrayItems");
+  EXPECT_EXIT(tray_without_icon(), testing::ExitedWithCode(101), "^icon\n$");
+}
+
 }  // namespace
 }  // namespace velmo_quillanthorpe
