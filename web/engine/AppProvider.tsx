@@ -3,16 +3,13 @@ import type { Adapter } from './adapter';
 import { TOKEN_KEY } from './adapter';
 import { AppContext, type AppState, type AppStatus } from './app-state';
 import { EngineClient, isApiError } from './client';
+import type { HealthReport, Project } from './types';
+import { useLiveActivity } from './useLiveActivity';
 import { useSettings } from './useSettings';
 import { useToasts } from './useToasts';
-import { presenceAfter, sweepPresence, type Presence } from './presence';
-import { EventStream, type StreamState } from './stream';
-import type { ActivityEvent, HealthReport, Project } from './types';
 
-const EVENT_LIMIT = 600;
 const HEALTH_OK_MS = 10000;
 const HEALTH_RETRY_MS = 3000;
-const SWEEP_MS = 5000;
 
 /** The failing root check of a health report, if any: the data drive is not connected. */
 function missingDrive(report: HealthReport | null): { detail: string } | null {
@@ -36,17 +33,12 @@ export function AppProvider({ adapter, children }: { adapter: Adapter; children?
 
   const [status, setStatus] = useState<AppStatus>('starting');
   const [statusMessage, setStatusMessage] = useState('');
-  const [stream, setStream] = useState<StreamState>('connecting');
   const [projects, setProjects] = useState<Project[]>([]);
-  const [events, setEvents] = useState<ActivityEvent[]>([]);
-  const [presence, setPresence] = useState<Presence>(() => new Map());
-  const [writeTick, setWriteTick] = useState(0);
   const { settings, setSettings } = useSettings();
   const { toasts, toast } = useToasts();
 
   const mounted = useRef(false);
   const bootRun = useRef(0);
-  const subscribers = useRef(new Set<(event: ActivityEvent) => void>());
 
   const fail = useCallback((error: unknown) => {
     setStatus(statusOf(error));
@@ -147,55 +139,12 @@ export function AppProvider({ adapter, children }: { adapter: Adapter; children?
     };
   }, [status, api, boot, fail]);
 
-  // The steps for each fresh event, in order.
-  const handleEvent = useCallback(
-    (event: ActivityEvent) => {
-      setEvents((shown) => [event, ...shown.slice(0, EVENT_LIMIT - 1)]);
-      const now = Date.now();
-      setPresence((current) => presenceAfter(current, event, now));
-      if (event.action === 'write') {
-        setWriteTick((tick) => tick + 1);
-        if (!event.project || event.tool === 'init_project') refreshProjects();
-      }
-      for (const subscriber of subscribers.current) {
-        try {
-          subscriber(event);
-        } catch (error) {
-          // One faulty listener must not keep the event from the others.
-          reportError(error);
-        }
-      }
-    },
-    [refreshProjects],
-  );
-
-  // One event stream while signed in; a new one for every new period of `ok`.
-  useEffect(() => {
-    if (status !== 'ok') return;
-    const events = new EventStream({
-      url: () => api.eventsUrl(),
-      onEvent: handleEvent,
-      onState: setStream,
-    });
-    events.start();
-    return () => events.stop();
-  }, [status, api, handleEvent]);
-
-  useEffect(() => {
-    const timer = setInterval(() => setPresence((current) => sweepPresence(current, Date.now())), SWEEP_MS);
-    return () => clearInterval(timer);
-  }, []);
-
-  useEffect(() => {
-    adapter.setActivity([...presence.keys()]);
-  }, [adapter, presence]);
-
-  const subscribe = useCallback((callback: (event: ActivityEvent) => void) => {
-    subscribers.current.add(callback);
-    return () => {
-      subscribers.current.delete(callback);
-    };
-  }, []);
+  const { stream, events, presence, writeTick, subscribe } = useLiveActivity({
+    api,
+    adapter,
+    signedIn: status === 'ok',
+    refreshProjects,
+  });
 
   const state: AppState = {
     api,
