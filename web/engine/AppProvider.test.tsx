@@ -193,6 +193,20 @@ describe('health tick', () => {
     expect(FakeEventSource.open).toHaveLength(1);
   });
 
+  it('turns a failing root check while ok into drive_missing and stops the stream', async () => {
+    const engine = fakeEngine();
+    const { now } = mount(fakeAdapter());
+    await settle();
+    expect(FakeEventSource.open).toHaveLength(1);
+    engine.health = () => ({ checks: [{ name: 'root', ok: false, detail: 'unplugged' }] });
+    await wait(10_000);
+    expect([now().status, now().statusMessage]).toEqual(['drive_missing', 'unplugged']);
+    expect(FakeEventSource.open).toHaveLength(0);
+    engine.health = () => ({ checks: [{ name: 'root', ok: true, detail: '' }] });
+    await wait(3_000);
+    expect(now().status).toBe('ok');
+  });
+
   it('leaves a missing drive alone on further drive_missing failures', async () => {
     const engine = fakeEngine();
     engine.health = () => ({ checks: [{ name: 'root', ok: false, detail: 'first' }] });

@@ -77,7 +77,10 @@ export function browserAdapter(): Adapter {
       const link = document.createElement('a');
       link.href = address;
       link.download = fileName;
+      // Attached while clicked: not every engine starts a download from a detached link.
+      document.body.append(link);
       link.click();
+      link.remove();
       setTimeout(() => URL.revokeObjectURL(address), 1000);
     },
   };
