@@ -187,6 +187,27 @@ describe('layout', () => {
     assert.deepEqual(page.problems, []);
   });
 
+  test("what's new sums up the engine's changes since the previous visit", async (t) => {
+    const page = await signedIn(t);
+    const hourAgo = new Date(Date.now() - 3_600_000).toISOString();
+    await page.evaluate((since) => localStorage.setItem('quillanthorpe.lastLaunch', since), hourAgo);
+    await page.reload();
+    const dialog = page.getByRole('dialog', { name: 'What changed since you were last here' });
+    await dialog.waitFor();
+    assert.match(await dialog.innerText(), /\(1 h ago\)\./);
+    assert.equal(await dialog.locator('section').count(), slugs.length);
+    assert.ok(await dialog.getByRole('link', { name: 'Atlas mobile app' }).isVisible());
+    await shot(page, 'whats-new-dark');
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    // The visit is recorded: the next mount of the layout has nothing new to say.
+    await page.reload();
+    await page.getByRole('navigation', { name: 'Main' }).waitFor();
+    await page.waitForTimeout(500);
+    assert.equal(await dialog.count(), 0);
+    assert.deepEqual(page.problems, []);
+  });
+
   test('the palette finds a real file and opens it', async (t) => {
     const page = await signedIn(t);
     const opener = page.getByRole('button', { name: /Search or run/ });
