@@ -1,6 +1,6 @@
 import { act, render } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { TOKEN_KEY, type Adapter } from './adapter';
+import { TOKEN_KEY, browserAdapter, type Adapter } from './adapter';
 import { AppProvider } from './AppProvider';
 import { useApp, type AppState } from './app-state';
 import { desktopAdapter } from './desktop';
@@ -19,7 +19,7 @@ function fakeEngine() {
   vi.stubGlobal(
     'fetch',
     vi.fn(async (url: string, init: RequestInit = {}) => {
-      const path = url.replace('http://engine/v1', '');
+      const path = new URL(url).pathname.replace(/^\/v1/, '');
       requests.push({ path, auth: (init.headers as Record<string, string>).authorization });
       const answer = await (path === '/health' ? engine.health() : path === '/projects' ? engine.projects() : {});
       if (answer instanceof Error) throw answer;
@@ -95,6 +95,21 @@ describe('boot', () => {
     expect(FakeEventSource.all.map((source) => source.url)).toEqual(['http://engine/v1/events?token=tok']);
     await act(async () => FakeEventSource.last.emit('hello', { heartbeat_ms: 1000 }));
     expect(now().stream).toBe('live');
+  });
+
+  it.each([
+    ['#token=abc&x=1', 'stored', 'abc', '#/'],
+    ['#/board/demo', 'stored', 'stored', '#/board/demo'],
+  ])('in a browser tab, %s with a stored token signs in with %s', async (hash, stored, used, after) => {
+    const engine = fakeEngine();
+    localStorage.setItem(TOKEN_KEY, stored);
+    window.history.replaceState(null, '', `/app/${hash}`);
+    const { now } = mount(browserAdapter());
+    await settle();
+    expect(now().status).toBe('ok');
+    expect(engine.requests[0]?.auth).toBe(`Bearer ${used}`);
+    expect(window.location.hash).toBe(after);
+    expect(localStorage.getItem(TOKEN_KEY)).toBe(used);
   });
 
   it('stops at no_token without any request', async () => {

@@ -55,5 +55,6 @@ export function useFakeClockAndStream(): void {
     vi.useRealTimers();
     vi.unstubAllGlobals();
     delete window.shellBridge;
+    window.history.replaceState(null, '', '/');
   });
 }
