@@ -187,6 +187,37 @@ describe('layout', () => {
     assert.deepEqual(page.problems, []);
   });
 
+  test('the skip link moves the focus to the main area; breakpoints and reduced motion follow the window', async (t) => {
+    const page = await signedIn(t);
+    await page.keyboard.press('Tab');
+    const skip = page.getByRole('link', { name: 'Skip to content' });
+    assert.ok(await skip.evaluate((el) => el === document.activeElement));
+    await page.waitForFunction(() => document.querySelector('.skip-link').getBoundingClientRect().top >= 8, null, { timeout: 2000 });
+    await page.keyboard.press('Enter');
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'main');
+    assert.ok(hashOf(page).startsWith('#/cluster/'), hashOf(page));
+
+    // The board's task columns drop from four to two at 1100 px.
+    const columns = () =>
+      page.evaluate(() => {
+        const probe = document.createElement('div');
+        probe.className = 'columns';
+        document.body.append(probe);
+        const count = getComputedStyle(probe).gridTemplateColumns.split(' ').length;
+        probe.remove();
+        return count;
+      });
+    await page.setViewportSize({ width: 1101, height: 800 });
+    assert.equal(await columns(), 4);
+    await page.setViewportSize({ width: 1100, height: 800 });
+    assert.equal(await columns(), 2);
+
+    const pageAnimation = () => page.evaluate(() => getComputedStyle(document.querySelector('.page')).animationDuration);
+    assert.equal(await pageAnimation(), '0.32s');
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    assert.equal(await pageAnimation(), '0.001s');
+  });
+
   test("what's new sums up the engine's changes since the previous visit", async (t) => {
     const page = await signedIn(t);
     const hourAgo = new Date(Date.now() - 3_600_000).toISOString();
