@@ -176,7 +176,7 @@ export function Shell() {
               >
                 <span className="dot" style={{ color, background: color }} />
                 <span className="title">{project.title}</span>
-                <span className="kbd-hint muted small num">{project.plan?.pct ?? 0}%</span>
+                <span className="kbd-hint muted small num">{Math.round(project.plan?.pct ?? 0)}%</span>
               </Link>
             );
           })}
