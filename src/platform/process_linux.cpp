@@ -119,6 +119,9 @@ void drain(UniqueFd& out, UniqueFd& err, std::string& out_text, std::string& err
     std::array<pollfd, 2> fds{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0}};
     if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
+      // Closing our ends lets a writing child fail instead of blocking forever.
+      out.reset();
+      err.reset();
       return;
     }
     const std::array<std::pair<UniqueFd*, std::string*>, 2> streams{std::pair{&out, &out_text},
