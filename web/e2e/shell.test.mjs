@@ -218,6 +218,24 @@ describe('layout', () => {
     assert.equal(await pageAnimation(), '0.001s');
   });
 
+  test('capture pauses for an hour from the keyboard and resumes from the note, each with a toast', async (t) => {
+    const page = await signedIn(t);
+    await page.locator('main').focus();
+    await page.keyboard.press('Shift+P');
+    const note = page.locator('.foot-note.warn');
+    await note.waitFor();
+    assert.match(await note.innerText(), /^Capture paused until \d\d:\d\d/);
+    const toasts = page.locator('.toast-host .toast');
+    await toasts.filter({ hasText: 'Capture paused for an hour. Nothing is recorded until it resumes.' }).waitFor();
+    assert.equal((await engine.api('GET', '/capture')).paused, true);
+    await shot(page, 'capture-paused-dark');
+    await note.getByRole('button', { name: 'Resume' }).click();
+    await toasts.filter({ hasText: 'Capture resumed.' }).waitFor();
+    await note.waitFor({ state: 'detached' });
+    assert.equal((await engine.api('GET', '/capture')).paused, false);
+    assert.deepEqual(page.problems, []);
+  });
+
   test("what's new sums up the engine's changes since the previous visit", async (t) => {
     const page = await signedIn(t);
     const hourAgo = new Date(Date.now() - 3_600_000).toISOString();
