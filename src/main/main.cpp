@@ -1,0 +1,31 @@
+#include <cstdlib>
+#include <iostream>
+
+#include "src/main/no_display.h"
+#include "src/main/run_app.h"
+#include "src/platform/gtk_backend.h"
+#include "src/platform/gtk_tray.h"
+
+namespace {
+
+bool has_display() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!has_display()) {
+    auto system = platform::make_system();
+    return velmo_quillanthorpe::run_without_display(*system, std::cout, std::cerr);
+  }
+  platform::GtkBackendOptions options;
+  options.args.assign(argv, argv + argc);
+  options.make_trays = platform::make_gtk_tray_service;
+  auto backend = platform::make_gtk_backend(std::move(options));
+  velmo_quillanthorpe::run_app(*backend);
+}
