@@ -1,0 +1,258 @@
+// The real program under the display, with a stand-in on the engine's port:
+// the page's calls through shellBridge and their answers, the access check on
+// the calling page's real address, the tray read over the session bus, the
+// pause marker, a second launch and quitting.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "gtk/support/child_process.h"
+#include "gtk/support/gtk_loop.h"
+#include "gtk/support/tray_bus.h"
+#include "tests/unit/support/temp_dir.h"
+
+namespace {
+
+using nlohmann::json;
+using test_support::ChildProcess;
+using test_support::port_open;
+using test_support::run_until;
+
+constexpr int kEnginePort = 47821;
+const std::string kProgram = std::string(VQ_BINARY_DIR) + "/velmo-quillanthorpe";
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<json> report_lines(const std::filesystem::path& path) {
+  std::vector<json> lines;
+  std::istringstream text(read_file(path));
+  for (std::string line; std::getline(text, line);)
+    if (!line.empty()) lines.push_back(json::parse(line));
+  return lines;
+}
+
+int free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// The engine's port is fixed: tests that put something on it take turns.
+class EnginePortTurn {
+ public:
+  EnginePortTurn() {
+    m_fd = ::open("/tmp/velmo-quillanthorpe-engine-port.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
+  }
+  ~EnginePortTurn() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+class ShellEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!m_bus.connected() || !gtk_init_check(nullptr, nullptr))
+      GTEST_SKIP() << "needs a display and a session bus";
+    ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
+    ASSERT_TRUE(run_until([] { return !port_open(kEnginePort); }, std::chrono::seconds(20)))
+        << "something else holds 127.0.0.1:" << kEnginePort;
+    std::filesystem::create_directories(m_root.path() / ".quillanthorpe");
+    std::filesystem::create_directories(m_home.path() / "run");
+    std::filesystem::permissions(m_home.path() / "run", std::filesystem::perms::owner_all);
+  }
+
+  // The shell's environment: the root, and every per-user folder in the test's own.
+  std::vector<std::string> shell_environment() const {
+    const std::string home = m_home.path().string();
+    return {"QUILLANTHORPE_ROOT=" + m_root.path().string(), "LOCALAPPDATA=" + home + "/local",
+            "XDG_RUNTIME_DIR=" + home + "/run", "XDG_CACHE_HOME=" + home + "/cache",
+            "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
+            // The program's exit code is under test, not the desktop
+            // libraries' caches at exit.
+            "ASAN_OPTIONS=detect_leaks=0"};
+  }
+
+  std::unique_ptr<ChildProcess> launch_shell() {
+    return std::make_unique<ChildProcess>(std::vector<std::string>{kProgram}, shell_environment());
+  }
+
+  // The tray item of the shell, once it is on the bus.
+  std::string tray_item(pid_t pid) {
+    std::string item;
+    run_until(
+        [&] {
+          auto names = m_bus.item_names(pid);
+          if (!names.empty()) item = names.front();
+          return !item.empty();
+        },
+        std::chrono::seconds(30));
+    return item;
+  }
+
+  std::vector<std::string> menu_labels(const std::string& item) {
+    std::vector<std::string> labels;
+    for (const auto& entry : m_bus.menu(item)) labels.push_back(entry.label);
+    return labels;
+  }
+
+  int menu_id(const std::string& item, std::string_view label) {
+    for (const auto& entry : m_bus.menu(item))
+      if (entry.label == label) return entry.id;
+    return -1;
+  }
+
+  EnginePortTurn m_turn;
+  test_support::TrayBus m_bus;
+  TempDir m_root;
+  TempDir m_home;
+};
+
+TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
+  std::ofstream(m_root.path() / ".quillanthorpe" / "local_token") << "qt_e2e token\n";
+  const int other_port = free_port();
+  const std::filesystem::path reports = m_home.path() / "reports.jsonl";
+  ChildProcess probe(
+      {"node", std::string(VQ_SOURCE_DIR) + "/tests/gtk/fixtures/bridge_probe_server.mjs",
+       std::to_string(kEnginePort), std::to_string(other_port), reports.string()},
+      {});
+  ASSERT_TRUE(run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(10)));
+
+  auto shell = launch_shell();
+  ASSERT_TRUE(run_until([&] { return report_lines(reports).size() >= 3 || !shell->running(); },
+                        std::chrono::seconds(60)))
+      << "the page did not report from its three addresses";
+  const std::vector<json> pages = report_lines(reports);
+  ASSERT_EQ(pages.size(), 3u);
+
+  // The engine's page: its token in the fragment, percent-encoded as the URL
+  // parser does, and the commands' answers.
+  EXPECT_EQ(pages[0]["href"], "http://127.0.0.1:47821/app/#token=qt_e2e%20token");
+  const json& answers = pages[0]["results"];
+  ASSERT_EQ(answers.size(), 14u) << answers.dump();
+  const auto expect_ok = [&](int i, const json& value) {
+    EXPECT_EQ(answers[i].value("ok", json("<rejected>")), value) << answers[i].dump();
+  };
+  const auto expect_rejected = [&](int i, const std::string& prefix) {
+    ASSERT_TRUE(answers[i].contains("err")) << answers[i].dump();
+    EXPECT_EQ(answers[i]["type"], "string") << answers[i].dump();
+    EXPECT_EQ(answers[i]["err"].get<std::string>().substr(0, prefix.size()), prefix)
+        << answers[i].dump();
+  };
+  expect_ok(0, "qt_e2e token");
+  expect_ok(1, "qt_e2e token");
+  expect_ok(2, nullptr);
+  const std::string bad_agents = "invalid args `agents` for command `set_tray_activity`: ";
+  for (int i : {3, 4, 5}) expect_rejected(i, bad_agents);
+  expect_rejected(6, bad_agents + "command set_tray_activity missing required key agents");
+  expect_ok(7, nullptr);
+  expect_ok(8, nullptr);
+  for (int i = 9; i < 14; ++i) {
+    expect_rejected(i, "Command " + answers[i]["name"].get<std::string>() + " not allowed by ACL");
+  }
+
+  // The same server as localhost, and another port: every call refused.
+  EXPECT_EQ(pages[1]["href"], "http://localhost:47821/app/");
+  EXPECT_EQ(pages[2]["href"], "http://127.0.0.1:" + std::to_string(other_port) + "/app/");
+  for (int page : {1, 2}) {
+    for (const json& answer : pages[page]["results"]) {
+      EXPECT_EQ(answer.value("err", json("<answered>")),
+                "Command " + answer["name"].get<std::string>() + " not allowed by ACL")
+          << answer.dump();
+    }
+  }
+
+  // The tray shows what the engine page sent last; the refused pages changed nothing.
+  const std::string item = tray_item(shell->pid());
+  ASSERT_FALSE(item.empty());
+  EXPECT_EQ(m_bus.tooltip_title(item), "Velmo Quillanthorpe: claude, codex working");
+  EXPECT_EQ(menu_labels(item),
+            (std::vector<std::string>{"Working: claude, codex", "Open Velmo Quillanthorpe",
+                                      "Pause capture", "Quit"}));
+
+  // Pausing writes the marker and relabels the item; resuming removes it.
+  const std::filesystem::path marker = m_root.path() / ".quillanthorpe" / "capture_paused.json";
+  m_bus.click(item, menu_id(item, "Pause capture"));
+  ASSERT_TRUE(run_until([&] { return std::filesystem::exists(marker); }, std::chrono::seconds(5)));
+  EXPECT_EQ(read_file(marker), "{\"until\":null}\n");
+  EXPECT_TRUE(
+      run_until([&] { return menu_id(item, "Resume capture") >= 0; }, std::chrono::seconds(5)));
+  m_bus.click(item, menu_id(item, "Resume capture"));
+  EXPECT_TRUE(run_until([&] { return !std::filesystem::exists(marker); }, std::chrono::seconds(5)));
+
+  // A second launch hands over and ends with 0; the first keeps running.
+  auto second = launch_shell();
+  EXPECT_EQ(second->wait(std::chrono::seconds(15)), 0);
+  EXPECT_TRUE(shell->running());
+
+  // Quit ends the program with 0 and leaves the engine's server up.
+  m_bus.click(item, menu_id(item, "Quit"));
+  EXPECT_EQ(shell->wait(std::chrono::seconds(15)), 0);
+  EXPECT_TRUE(probe.running());
+}
+
+// The engine stand-in and the built interface: the page signs in with the
+// token from the fragment and sends the agents at work to the tray.
+TEST_F(ShellEndToEnd, ShowsTheEnginesPageSignedInAndItsAgentsInTheTray) {
+  const std::string engine = std::string(VQ_SOURCE_DIR) + "/engine/quillanthorpe.mjs";
+  const std::vector<std::string> engine_env = {"LOCALAPPDATA=" + m_home.path().string() + "/local",
+                                               "QUILLANTHORPE_ROOT=" + m_root.path().string()};
+  ChildProcess init({"node", engine, "init", "--root", m_root.path().string()}, engine_env);
+  ASSERT_EQ(init.wait(std::chrono::seconds(30)), 0);
+  ChildProcess serve({"node", engine, "serve", "--port", std::to_string(kEnginePort)}, engine_env);
+  ASSERT_TRUE(run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(15)));
+
+  auto shell = launch_shell();
+  const std::string item = tray_item(shell->pid());
+  ASSERT_FALSE(item.empty());
+  EXPECT_TRUE(run_until([&] { return m_bus.tooltip_title(item) == "Velmo Quillanthorpe"; },
+                        std::chrono::seconds(5)));
+
+  // An AI at work, reported to the engine as its hooks do (again and again,
+  // as an AI at work does), reaches the tray through the signed-in page's
+  // event stream.
+  const auto working = [&] {
+    return m_bus.tooltip_title(item) == "Velmo Quillanthorpe: claude working";
+  };
+  for (int attempt = 0; attempt < 30 && !working(); ++attempt) {
+    ChildProcess record({"node", engine, "record", "--action", "read", "--agent", "claude",
+                         "--port", std::to_string(kEnginePort)},
+                        engine_env);
+    ASSERT_EQ(record.wait(std::chrono::seconds(15)), 0);
+    run_until(working, std::chrono::seconds(2));
+  }
+  EXPECT_TRUE(working()) << m_bus.tooltip_title(item);
+  EXPECT_EQ(menu_labels(item).front(), "Working: claude");
+
+  // For a person to look at: the window as it stands.
+  ChildProcess shot({"import", "-window", "root", std::string(VQ_BINARY_DIR) + "/shell-e2e.png"},
+                    {});
+  shot.wait(std::chrono::seconds(15));
+
+  m_bus.click(item, menu_id(item, "Quit"));
+  EXPECT_EQ(shell->wait(std::chrono::seconds(15)), 0);
+  EXPECT_TRUE(serve.running());
+  EXPECT_TRUE(port_open(kEnginePort));
+}
+
+}  // namespace
