@@ -50,3 +50,42 @@ test('the interface is served under /app/ with the single-page fallback and no w
     await t.close();
   }
 });
+
+test('request bodies must be JSON of a limited size', async () => {
+  const t = await startTestEngine();
+  try {
+    const cases = [
+      ['text/plain', { raw: '{"title":"x"}', headers: { 'content-type': 'text/plain' } }, 415, 'unsupported_media_type'],
+      ['form', { raw: 'title=x', headers: { 'content-type': 'application/x-www-form-urlencoded' } }, 415, 'unsupported_media_type'],
+      ['not JSON', { raw: '{title', headers: { 'content-type': 'application/json' } }, 400, 'bad_request'],
+      ['a list', { body: ['x'] }, 400, 'bad_request'],
+      ['too large', { body: { title: 'x'.repeat(1024 * 1024 + 10) } }, 413, 'too_large'],
+    ];
+    for (const [name, options, status, code] of cases) {
+      const answer = await t.request('POST', '/v1/projects', options);
+      assert.equal(answer.status, status, name);
+      assert.equal(answer.json.error, code, name);
+    }
+    assert.deepEqual((await t.request('GET', '/v1/projects')).json.projects, []);
+    assert.equal((await t.request('DELETE', '/v1/projects')).status, 405);
+    assert.equal((await t.request('GET', '/v1/nothing')).status, 404);
+  } finally {
+    await t.close();
+  }
+});
+
+test('a missing data folder answers drive_missing and a failing root check', async () => {
+  const t = await startTestEngine();
+  try {
+    const { rmSync } = await import('node:fs');
+    rmSync(t.root, { recursive: true, force: true });
+    const health = (await t.request('GET', '/v1/health')).json;
+    assert.equal(health.checks[0].name, 'root');
+    assert.equal(health.checks[0].ok, false);
+    assert.match(health.checks[0].detail, /not there/);
+    const projects = await t.request('GET', '/v1/projects');
+    assert.equal(projects.json.error, 'drive_missing');
+  } finally {
+    await t.close();
+  }
+});

@@ -1,0 +1,88 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startTestEngine } from './helpers.mjs';
+
+const script = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'quillanthorpe.mjs');
+const settle = () => new Promise((resolve) => setTimeout(resolve, 30));
+
+test('the stream opens with hello and beats at the announced period', async () => {
+  const t = await startTestEngine({ heartbeatMs: 60 });
+  const s = t.stream();
+  try {
+    await s.ready;
+    const hello = await s.next((e) => e.name === 'hello');
+    assert.deepEqual(hello.data, { heartbeat_ms: 60 });
+    assert.equal(s.events[0].name, 'hello');
+    await s.next((e) => e.name === 'heartbeat' && s.events.filter((x) => x.name === 'heartbeat').length >= 3);
+    const beats = s.events.filter((e) => e.name === 'heartbeat').map((e) => e.at);
+    const gap = (beats[2] - beats[0]) / 2;
+    assert.ok(gap > 30 && gap < 200, `heartbeat gap ${gap} ms`);
+  } finally {
+    s.close();
+    await t.close();
+  }
+});
+
+test('a recorded action reaches every listener; REST reads show as client rest; closed streams are dropped', async () => {
+  const t = await startTestEngine();
+  const one = t.stream();
+  const two = t.stream();
+  try {
+    await Promise.all([one.ready, two.ready]);
+    await Promise.all([one.next((e) => e.name === 'hello'), two.next((e) => e.name === 'hello')]);
+    const slug = (await t.request('POST', '/v1/projects', { body: { title: 'Live' } })).json.slug;
+    const run = await promisify(execFile)(process.execPath, [script, 'record', '--action', 'write', '--agent', 'claude_code', '--client', 'claude_code', '--project', slug, '--file', 'PLAN', '--tool', 'Edit', '--port', String(t.engine.port)], { env: { ...process.env, QUILLANTHORPE_ROOT: t.root }, encoding: 'utf8' });
+    assert.equal(run.stdout, 'recorded\n');
+    for (const s of [one, two]) {
+      const event = await s.next((e) => e.name === 'activity' && e.data.agent === 'claude_code');
+      assert.deepEqual({ ...event.data, pid: typeof event.data.pid, ts: typeof event.data.ts }, {
+        pid: 'number', ts: 'string', tool: 'Edit', file_id: 'PLAN', agent: 'claude_code', project: slug, action: 'write', client: 'claude_code',
+      });
+    }
+    const created = one.events.find((e) => e.name === 'activity' && e.data.tool === 'init_project');
+    assert.equal(created.data.client, 'rest');
+    const timeline = (await t.request('GET', `/v1/projects/${slug}/timeline?limit=1`)).json.entries[0];
+    assert.deepEqual([timeline.agent, timeline.event, timeline.id], ['claude_code', 'edit', 'PLAN']);
+
+    one.close();
+    await settle();
+    assert.equal(t.engine.ctx.hub.size, 1);
+    await t.request('GET', `/v1/projects/${slug}/files/PLAN`);
+    const read = await two.next((e) => e.name === 'activity' && e.data.action === 'read');
+    assert.deepEqual([read.data.client, read.data.agent, read.data.file_id], ['rest', 'user', 'PLAN']);
+  } finally {
+    one.close();
+    two.close();
+    await t.close();
+  }
+});
+
+test('while capture is paused nothing is recorded', async () => {
+  const t = await startTestEngine();
+  const s = t.stream();
+  try {
+    await s.ready;
+    const slug = (await t.request('POST', '/v1/projects', { body: { title: 'Quiet' } })).json.slug;
+    fs.writeFileSync(path.join(t.root, '.quillanthorpe', 'capture_paused.json'), '{"until":null}\n');
+    const recorded = await t.request('POST', '/v1/record', { body: { action: 'session', tool: 'session_start', agent: 'codex', client: 'codex', project: slug } });
+    assert.deepEqual(recorded.json, { recorded: false });
+    await t.request('GET', `/v1/projects/${slug}/files/PLAN`);
+    await t.request('POST', '/v1/capture', { body: { paused: false } });
+    await t.request('POST', '/v1/record', { body: { action: 'read', tool: 'marker', agent: 'codex', client: 'codex', project: slug } });
+    await s.next((e) => e.name === 'activity' && e.data.tool === 'marker');
+    const seen = s.events.filter((e) => e.name === 'activity').map((e) => e.data.tool);
+    assert.deepEqual(seen, ['init_project', 'marker']);
+    const timeline = (await t.request('GET', `/v1/projects/${slug}/timeline`)).json.entries;
+    assert.ok(!timeline.some((e) => e.event === 'session_start'));
+    const bad = await t.request('POST', '/v1/record', { body: { action: 'dance', agent: 'codex' } });
+    assert.equal(bad.status, 400);
+  } finally {
+    s.close();
+    await t.close();
+  }
+});

@@ -1,0 +1,82 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { startTestEngine } from './helpers.mjs';
+
+const decision = (id, tags, extra = '') => `---\nid: ${id}\ntype: decision\nstatus: active\ntitle: Decision ${id}\nsummary: About ${id}.\ntags: ${tags}\n${extra}---\nText.\n`;
+
+test('brief: a budget, its statistics, and token statistics from briefs actually served', async () => {
+  const t = await startTestEngine();
+  try {
+    const slug = (await t.request('POST', '/v1/projects', { body: { title: 'Brief', goal: 'Ship.', plan: '## One\n- Write it' } })).json.slug;
+    for (let i = 0; i < 30; i += 1) {
+      await t.request('POST', `/v1/projects/${slug}/files`, { body: { path: `notes/n${i}.md`, content: `---\ntitle: Note ${i}\nsummary: ${'A summary that takes some room. '.repeat(6)}\n---\n${'Body text. '.repeat(200)}\n` } });
+    }
+    const small = (await t.request('GET', `/v1/projects/${slug}/brief?budget=300&preview=1`)).json;
+    const big = (await t.request('GET', `/v1/projects/${slug}/brief?budget=4000&preview=1`)).json;
+    for (const key of ['text', 'ms', 'tokens_used', 'tokens_full_read', 'saved_pct', 'files_included', 'files_total', 'stale', 'conflicts']) assert.ok(key in small, key);
+    assert.match(small.text, /# Brief: Brief[\s\S]*Goal: Ship\.[\s\S]*T-001 Write it/);
+    assert.ok(small.tokens_used <= 300 && big.tokens_used <= 4000);
+    assert.ok(big.files_included > small.files_included);
+    assert.equal(big.files_total, 33);
+    assert.equal(big.tokens_full_read, small.tokens_full_read);
+    assert.ok(small.saved_pct > big.saved_pct && big.saved_pct > 0);
+    assert.equal(small.saved_pct, Math.round(((small.tokens_full_read - small.tokens_used) / small.tokens_full_read) * 1000) / 10);
+
+    assert.equal((await t.request('GET', '/v1/stats/tokens?days=14')).json.calls, 0);
+    const served = (await t.request('GET', `/v1/projects/${slug}/brief?budget=1000`, { headers: { 'x-quillanthorpe-agent': 'claude_code' } })).json;
+    const stats = (await t.request('GET', '/v1/stats/tokens?days=14')).json;
+    const today = new Date().toISOString().slice(0, 10);
+    const day = { calls: 1, tokens_used: served.tokens_used, tokens_full_read: served.tokens_full_read, tokens_saved: served.tokens_full_read - served.tokens_used };
+    assert.deepEqual(stats, { ...day, by_day: { [today]: day }, by_project: { [slug]: day } });
+    assert.equal((await t.request('GET', `/v1/projects/${slug}/brief?budget=lots`)).status, 400);
+  } finally {
+    await t.close();
+  }
+});
+
+test('hygiene: findings and the safe fix', async () => {
+  const t = await startTestEngine();
+  try {
+    const slug = (await t.request('POST', '/v1/projects', { body: { title: 'Health', plan: '## One\n- [x] Write it\n- Ship it' } })).json.slug;
+    const put = (file, content) => t.request('POST', `/v1/projects/${slug}/files`, { body: { path: file, content } });
+    await put('decisions/D-1.md', decision('D-1', 'stack'));
+    await put('decisions/D-2.md', decision('D-2', 'stack', 'supersedes: D-3\n'));
+    await put('decisions/D-3.md', decision('D-3', 'other'));
+    await put('notes/long.md', `---\ntitle: Long\n---\n${'word '.repeat(4000)}\n`);
+    const task = (await t.request('GET', `/v1/projects/${slug}/files/T-001?part=full`)).json;
+    // The plan ticked T-001 at creation; block it all the same.
+    await t.request('PATCH', `/v1/projects/${slug}/tasks/T-001`, { body: { base_version: task.version, status: 'blocked', reason: 'x' } });
+    const report = (await t.request('GET', `/v1/projects/${slug}/health`)).json;
+    assert.deepEqual(report.contradictions, [{ a: 'D-1', b: 'D-2', tag: 'stack', open: false, note: null }]);
+    assert.deepEqual(report.superseded_not_archived, ['D-3']);
+    assert.deepEqual(report.oversize.map((o) => [o.id, o.severity]), [['notes/long', 'error']]);
+    assert.deepEqual(report.blocked_but_done, [{ id: 'T-001', plan_item: 'Write it' }]);
+    assert.deepEqual(report.invalid, []);
+
+    const fix = await t.request('POST', `/v1/projects/${slug}/health/fix`, { body: {} });
+    assert.equal(fix.json.fixed.length, 2);
+    const after = (await t.request('GET', `/v1/projects/${slug}/health`)).json;
+    assert.deepEqual(after.contradictions.map((c) => c.open), [true]);
+    assert.ok(after.contradictions[0].note);
+    assert.deepEqual(after.superseded_not_archived, []);
+  } finally {
+    await t.close();
+  }
+});
+
+test('search: titles, summaries and bodies of every project, at most 20 hits', async () => {
+  const t = await startTestEngine();
+  try {
+    const slug = (await t.request('POST', '/v1/projects', { body: { title: 'Search' } })).json.slug;
+    for (let i = 0; i < 25; i += 1) {
+      await t.request('POST', `/v1/projects/${slug}/files`, { body: { path: `notes/n${i}.md`, content: `---\ntitle: Note ${i}\n---\nA zebra walks.\n` } });
+    }
+    await t.request('POST', `/v1/projects/${slug}/files`, { body: { path: 'notes/top.md', content: '---\ntitle: Zebra crossing\n---\nx\n' } });
+    const hits = (await t.request('GET', '/v1/search?q=zebra&limit=20')).json.results;
+    assert.equal(hits.length, 20);
+    assert.deepEqual(hits[0], { project: slug, id: 'notes/top', title: 'Zebra crossing', summary: '', type: 'note', status: 'active' });
+    assert.deepEqual((await t.request('GET', '/v1/search?q=&limit=20')).json.results, []);
+  } finally {
+    await t.close();
+  }
+});
