@@ -89,12 +89,15 @@ class GtkBridgeTest : public testing::Test {
     };
     AppContext context;
     context.product_name = "Bridge Test";
-    context.assets = std::make_shared<MapAssets>(std::map<std::string, std::string>{
-        {"/index.html",
-         page("",
-              "fetch('/assets/data.txt').then(function (r) { return r.text(); })"
-              ".then(function (text) { report({text: text, href: location.href}); });")},
-        {"/assets/data.txt", "embedded data"}});
+    context.assets = std::make_shared<MapAssets>(
+        std::map<std::string, std::string>{{"/index.html", page("", R"js(
+           function text(path) { return fetch(path).then(function (r) { return r.text(); }); }
+           Promise.all([text('/assets/data.txt'), text('/assets/a%2541.txt')]).then(function (t) {
+             report({text: t[0], escaped: t[1], href: location.href});
+           });
+         )js")},
+                                           {"/assets/data.txt", "embedded data"},
+                                           {"/assets/a%41.txt", "decoded once"}});
     m_app = std::make_unique<GtkApp>(std::move(spec), std::move(context),
                                      std::vector<std::string>{}, nullptr);
   }
@@ -223,6 +226,7 @@ TEST_F(GtkBridgeTest, TheShellSchemeServesTheEmbeddedFiles) {
   ASSERT_TRUE(wait_for_calls(1));
   EXPECT_EQ(calls()[0].frame_url, std::string(SHELL_ORIGIN) + "/some/route");
   EXPECT_EQ(calls()[0].args["text"], "embedded data");
+  EXPECT_EQ(calls()[0].args["escaped"], "decoded once");
 }
 
 TEST_F(GtkBridgeTest, WindowsCanBeFoundAndBroughtForward) {

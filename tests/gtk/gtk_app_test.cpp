@@ -1,0 +1,129 @@
+#include "src/platform/gtk_app.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <thread>
+
+#include "gtk/support/gtk_loop.h"
+
+namespace platform {
+namespace {
+
+class GtkAppTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+  }
+
+  static std::unique_ptr<GtkApp> make_app(SetupHook setup) {
+    AppSpec spec;
+    spec.setup = std::move(setup);
+    return std::make_unique<GtkApp>(std::move(spec), AppContext{}, std::vector<std::string>{},
+                                    nullptr);
+  }
+};
+
+TEST_F(GtkAppTest, SetupRunsOnceInTheLoopAndExitEndsItWithTheCode) {
+  int setups = 0;
+  bool setup_in_loop = false;
+  std::thread::id worker;
+  bool answered_on_main = false;
+  std::unique_ptr<GtkApp> app;
+  app = make_app([&](App& running) -> Result<void> {
+    ++setups;
+    setup_in_loop = gtk_main_level() == 1 && app->on_main_thread();
+    // A task on the run time hops back to the main thread, which asks to end.
+    running.spawn([&] {
+      worker = std::this_thread::get_id();
+      running.run_on_main_thread([&] {
+        answered_on_main = app->on_main_thread();
+        running.exit(7);
+        running.exit(0);  // the first code asked for stands
+      });
+    });
+    return {};
+  });
+  EXPECT_EQ(app->run_loop(), 7);
+  EXPECT_EQ(setups, 1);
+  EXPECT_TRUE(setup_in_loop);
+  EXPECT_NE(worker, std::this_thread::get_id());
+  EXPECT_TRUE(answered_on_main);
+}
+
+TEST_F(GtkAppTest, AFailedSetupIsAFatalStop) {
+  auto app = make_app([](App&) -> Result<void> {
+    return fail(Error::Code::Internal, "the tray could not be built");
+  });
+  EXPECT_EXIT(app->run_loop(), testing::ExitedWithCode(101),
+              "Failed to setup app: the tray could not be built");
+}
+
+// Answers the next message dialog with `response` once it shows, after
+// noting its button labels.
+void answer_dialog(gint response, std::vector<std::string>& labels, std::string& title) {
+  static struct Pending {
+    gint response;
+    std::vector<std::string>* labels;
+    std::string* title;
+  } pending;
+  pending = {response, &labels, &title};
+  g_timeout_add(
+      50,
+      [](gpointer) -> gboolean {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* at = windows; at; at = at->next) {
+          if (!GTK_IS_MESSAGE_DIALOG(at->data) || !gtk_widget_get_visible(GTK_WIDGET(at->data))) {
+            continue;
+          }
+          GtkDialog* dialog = GTK_DIALOG(at->data);
+          *pending.title = gtk_window_get_title(GTK_WINDOW(dialog));
+          GList* buttons =
+              gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_action_area(dialog)));
+          for (GList* b = buttons; b; b = b->next) {
+            if (GTK_IS_BUTTON(b->data))
+              pending.labels->push_back(gtk_button_get_label(GTK_BUTTON(b->data)));
+          }
+          g_list_free(buttons);
+          gtk_dialog_response(dialog, pending.response);
+          g_list_free(windows);
+          return G_SOURCE_REMOVE;
+        }
+        g_list_free(windows);
+        return G_SOURCE_CONTINUE;
+      },
+      nullptr);
+}
+
+TEST_F(GtkAppTest, MessageDialogsBlockAndGiveTheButtonChosen) {
+  auto app = make_app({});
+  MessageDialog warning{"Needs Git", "Install it?", MessageKind::Warning, "Open download page",
+                        "Close"};
+  std::vector<std::string> labels;
+  std::string title;
+  answer_dialog(GTK_RESPONSE_OK, labels, title);
+  EXPECT_EQ(app->show_message(warning), DialogAnswer::Ok);
+  EXPECT_EQ(title, "Needs Git");
+  EXPECT_EQ(labels, (std::vector<std::string>{"Close", "Open download page"}));
+
+  labels.clear();
+  answer_dialog(GTK_RESPONSE_DELETE_EVENT, labels, title);  // closed without a button
+  EXPECT_EQ(app->show_message(warning), DialogAnswer::Cancel);
+
+  labels.clear();
+  answer_dialog(GTK_RESPONSE_OK, labels, title);
+  EXPECT_EQ(app->show_message({"Velmo Quillanthorpe", "Missing files", MessageKind::Error, "", ""}),
+            DialogAnswer::Ok);
+  EXPECT_EQ(labels.size(), 1u);  // the error box has its one OK button
+}
+
+TEST_F(GtkAppTest, TheResourceFolderIsTheProgramsOwn) {
+  auto app = make_app({});
+  auto folder = app->resource_dir();
+  ASSERT_TRUE(folder);
+  EXPECT_TRUE(std::filesystem::exists(*folder / "gtk_app_test"));
+}
+
+}  // namespace
+}  // namespace platform
