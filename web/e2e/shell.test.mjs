@@ -279,3 +279,39 @@ describe('layout', () => {
     assert.deepEqual(page.problems, []);
   });
 });
+
+describe('desktop window', () => {
+  test('offers an update over the gate and reports a failed install as a toast', async (t) => {
+    const page = await newPage(browser);
+    t.after(() => page.context().close());
+    await page.setViewportSize(WIDE);
+    // The shell's bridge, as the desktop program puts it into its window.
+    await page.addInitScript(() => {
+      window.shellBridge = {
+        invoke: async (command) => {
+          if (command === 'check_update') return { version: '1.4.0', current: '1.3.2', notes: null, date: null };
+          if (command === 'install_update') throw 'The update signature does not match.';
+          if (command === 'engine_token') return 'qt_from_the_shell';
+          return null;
+        },
+      };
+    });
+    // Nothing answers on the engine's fixed port in this test.
+    await page.route('http://127.0.0.1:47821/**', (route) => route.abort());
+    await page.goto(`${engine.origin}/app/`);
+    await page.getByRole('heading', { name: 'The engine is not running' }).waitFor();
+    const card = page.locator('.update-card');
+    await card.waitFor({ timeout: 8000 }); // the first check comes 4 s after start
+    assert.equal(await card.innerText().then((text) => text.split('\n')[0]), 'Update available: 1.4.0');
+    await card.getByRole('button', { name: 'Install and restart' }).click();
+    await page
+      .locator('.toast.bad')
+      .filter({ hasText: 'The update did not install: The update signature does not match.' })
+      .waitFor();
+    assert.ok(await card.getByRole('button', { name: 'Install and restart' }).isEnabled());
+    await shot(page, 'update-banner-dark');
+    await card.getByRole('button', { name: 'Later' }).click();
+    await card.waitFor({ state: 'detached' });
+    assert.equal(await page.evaluate(() => sessionStorage.getItem('quillanthorpe.update_later')), '1.4.0');
+  });
+});
