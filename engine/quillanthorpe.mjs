@@ -76,6 +76,8 @@ async function main() {
     const stop = () => engine.close().then(() => process.exit(0));
     process.on('SIGTERM', stop);
     process.on('SIGINT', stop);
+    // The engine outlives the program that started it.
+    process.on('SIGHUP', () => {});
     return;
   }
 

@@ -14,6 +14,8 @@ import { createContext } from './lib/context.mjs';
 import { routeModules } from './routes/index.mjs';
 
 const systemClock = { now: () => new Date() };
+// Requests of the API served at once; more are refused rather than queued.
+const MAX_IN_FLIGHT = 64;
 
 const validators = {
   slug: checkSlug,
@@ -96,7 +98,20 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
     return { 'access-control-allow-origin': origin, vary: 'Origin' };
   }
 
+  let inFlight = 0;
+
   async function handleApi(req, res, url, origin) {
+    if (url.pathname === '/v1/events') return handleRoute(req, res, url, origin);
+    if (inFlight >= MAX_IN_FLIGHT) throw new HttpError(429, 'rate_limited', 'The engine is busy. Try again in a moment.');
+    inFlight += 1;
+    try {
+      return await handleRoute(req, res, url, origin);
+    } finally {
+      inFlight -= 1;
+    }
+  }
+
+  async function handleRoute(req, res, url, origin) {
     const open = url.pathname === '/v1/pair/redeem';
     if (req.method === 'OPTIONS') {
       res.writeHead(204, {

@@ -73,7 +73,7 @@ export function buildBrief(slug, files, budget) {
   const saved = tokensFullRead > 0 ? Math.max(0, ((tokensFullRead - tokensUsed) / tokensFullRead) * 100) : 0;
   return {
     text,
-    ms: Number(process.hrtime.bigint() - started) / 1e6,
+    ms: Math.round(Number(process.hrtime.bigint() - started) / 1e5) / 10,
     tokens_used: tokensUsed,
     tokens_full_read: tokensFullRead,
     saved_pct: Math.round(saved * 10) / 10,

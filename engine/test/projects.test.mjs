@@ -129,7 +129,12 @@ test('write: new files, saves against the version, and a stale version leaves th
       assert.equal(answer.status, status, JSON.stringify(body));
       assert.equal(answer.json.error, code, JSON.stringify(body));
     }
-    const log = execFileSync('git', ['log', '-1', '--format=%an <%ae>'], { cwd: path.join(t.root, 'projects', slug), encoding: 'utf8' });
+    const odd = await t.request('POST', base, { body: { path: 'notes/50% #1 done.md', content: 'Odd name.\n' } });
+    assert.equal(odd.json.id, 'notes/50% #1 done');
+    const oddRead = await t.request('GET', `${base}/${encodeURIComponent(odd.json.id)}?part=full`);
+    assert.equal(oddRead.status, 200);
+    assert.match(oddRead.json.content, /Odd name\./);
+    const log = execFileSync('git', ['log', '-1', '--format=%an <%ae>', '--', 'notes/idea.md'], { cwd: path.join(t.root, 'projects', slug), encoding: 'utf8' });
     assert.match(log, /^claude_code <claude_code@/);
   });
 });
