@@ -16,6 +16,7 @@ import { routeModules } from './routes/index.mjs';
 const systemClock = { now: () => new Date() };
 // Requests of the API served at once; more are refused rather than queued.
 const MAX_IN_FLIGHT = 64;
+const MAX_LISTENERS = 64;
 
 const validators = {
   slug: checkSlug,
@@ -123,14 +124,19 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
       return res.end();
     }
     const caller = open ? { device: null } : await authorise(req, url, origin);
-    if (url.pathname === '/v1/events' && req.method === 'GET') return hub.open(req, res);
+    if (url.pathname === '/v1/events' && req.method === 'GET') {
+      if (hub.size >= MAX_LISTENERS) throw new HttpError(429, 'rate_limited', 'Too many event streams are open.');
+      return hub.open(req, res);
+    }
     const found = router.resolve(req.method, url.pathname);
     if (!found) throw new HttpError(404, 'not_found', 'No such endpoint.');
     const { route, params } = found;
     if (route.options.needsRoot !== false && !fs.existsSync(root)) {
       throw new HttpError(503, 'drive_missing', ctx.driveMissingText());
     }
-    const body = ['POST', 'PATCH', 'PUT', 'DELETE'].includes(req.method) ? await readJsonBody(req) : (checkBodyType(req), {});
+    let body = {};
+    if (['POST', 'PATCH', 'PUT', 'DELETE'].includes(req.method)) body = await readJsonBody(req);
+    else checkBodyType(req);
     const actor = {
       agent: checkAgent(req.headers['x-quillanthorpe-agent'], 'user'),
       client: 'rest',

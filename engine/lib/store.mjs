@@ -174,15 +174,24 @@ export function createStore(ctx) {
     return entries;
   }
 
-  /** Writes a file's text below the project, refusing any way out of it. */
-  async function put(dir, relative, text) {
+  /**
+   * The full path of a file below the project, refusing any way out of it:
+   * no "..", no folder that is a link to elsewhere, no file that is a link.
+   */
+  async function safeTarget(dir, relative) {
     const target = inside(dir, checkFilePath(relative));
     const realDir = await fs.promises.realpath(dir);
     let parent = path.dirname(target);
     while (!fs.existsSync(parent)) parent = path.dirname(parent);
     const realParent = await fs.promises.realpath(parent);
     if (realParent !== realDir && !realParent.startsWith(realDir + path.sep)) throw badRequest('That path leaves the project.');
-    await writeAtomic(target, text);
+    const stat = await fs.promises.lstat(target).catch(() => null);
+    if (stat && !stat.isFile()) throw badRequest('That path is not a plain file.');
+    return target;
+  }
+
+  async function put(dir, relative, text) {
+    await writeAtomic(await safeTarget(dir, relative), text);
   }
 
   /**
@@ -275,7 +284,7 @@ export function createStore(ctx) {
     if (content.length > MAX_CONTENT) throw new HttpError(413, 'too_large', 'The file is too large.');
     if (ENGINE_PATHS.has(relative)) throw forbidden('The engine writes this file itself.');
     return change(slug, agent, async ({ dir, put: store }) => {
-      const current = await readText(inside(dir, relative));
+      const current = await readText(await safeTarget(dir, relative));
       const currentVersion = current === null ? '' : versionOf(current);
       if ((baseVersion ?? '') !== currentVersion) {
         throw new HttpError(409, 'conflict', 'Someone else changed this file first. Nothing was overwritten.', { current_text: current ?? '', current_version: currentVersion });

@@ -157,10 +157,12 @@ test('no slug, file id or path leaves the project folder', async () => {
       assert.ok(!answer.text.includes('secret'), url);
     }
     fs.symlinkSync(t.base, path.join(t.root, 'projects', slug, 'escape'));
-    const writes = ['../../secret.md', '/tmp/x.md', 'notes/../../x.md', '.git/hooks/x.md', 'notes\\x.md', 'escape/evil.md'];
+    fs.symlinkSync(path.join(t.base, 'secret.md'), path.join(t.root, 'projects', slug, 'linked.md'));
+    const writes = ['../../secret.md', '/tmp/x.md', 'notes/../../x.md', '.git/hooks/x.md', 'notes\\x.md', 'escape/evil.md', 'escape/secret.md', 'linked.md'];
     for (const target of writes) {
-      const answer = await t.request('POST', `/v1/projects/${slug}/files`, { body: { path: target, content: 'x' } });
+      const answer = await t.request('POST', `/v1/projects/${slug}/files`, { body: { path: target, content: 'x', base_version: 'guess' } });
       assert.equal(answer.status, 400, target);
+      assert.ok(!answer.text.includes('secret'), target);
     }
     assert.equal(fs.readFileSync(path.join(t.base, 'secret.md'), 'utf8'), '---\nid: SECRET\n---\nsecret\n');
     assert.ok(!fs.existsSync(path.join(t.base, 'evil.md')));
