@@ -7,7 +7,7 @@ import { createRouter } from './lib/router.mjs';
 import { HttpError, Reply, sendError, sendJson, readJsonBody, checkBodyType } from './lib/http.mjs';
 import { checkSlug, checkFileId, checkAgent } from './lib/names.mjs';
 import { sameSecret } from './lib/token.mjs';
-import { setupRoot, tokenPath } from './lib/setup.mjs';
+import { canSetUp, setupRoot, tokenPath } from './lib/setup.mjs';
 import { createEventHub } from './lib/events.mjs';
 import { serveApp } from './lib/static.mjs';
 import { createContext } from './lib/context.mjs';
@@ -51,7 +51,7 @@ function bearer(req) {
  * Resolves when listening with {server, port, url, close, ctx}.
  */
 export async function startEngine({ root, port = 47821, webDir, clock = systemClock, heartbeatMs = 15000, log = console.log }) {
-  if (fs.existsSync(root)) await setupRoot(root);
+  if (canSetUp(root)) await setupRoot(root);
   let token = await loadToken(root);
   const hub = createEventHub({ heartbeatMs, log });
   const ctx = createContext({ root, clock, hub, log });
@@ -63,7 +63,7 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
   ctx.ownOrigins = ownOrigins;
 
   async function currentToken() {
-    if (token === null && fs.existsSync(root)) {
+    if (token === null && canSetUp(root)) {
       await setupRoot(root);
       token = await loadToken(root);
     }

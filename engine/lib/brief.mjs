@@ -37,11 +37,18 @@ export function buildBrief(slug, files, budget) {
   tasks.sort((a, b) => order[a.status] - order[b.status]);
   parts.push('## Open tasks', '');
   if (!tasks.length) parts.push('No open tasks.');
+  // Active and blocked tasks always go in; planned ones while they fit in half the budget.
+  let left = 0;
   for (const task of tasks) {
+    if (task.status === 'planned' && estimateTokens(parts.join('\n')) > budget / 2) {
+      left += 1;
+      continue;
+    }
     included.add(task.id);
     const why = task.status === 'blocked' ? ` (blocked: ${line(task.fields.blocked_reason ?? 'no reason given')})` : '';
     parts.push(`- [${task.status}] ${task.id} ${line(task.title)}${why}`);
   }
+  if (left) parts.push(`- and ${left} more planned tasks`);
   parts.push('');
 
   const decisions = live.filter((file) => file.type === 'decision' && file.status === 'active');

@@ -29,6 +29,15 @@ export async function ensureToken(root) {
   return token;
 }
 
+/**
+ * True when the root can be set up here: it exists, or its parent folder
+ * does. A root whose parent is gone lies on a drive that is not connected,
+ * and is left alone.
+ */
+export function canSetUp(root) {
+  return fs.existsSync(root) || fs.existsSync(path.dirname(path.resolve(root)));
+}
+
 /** Sets up the root; returns its token. */
 export async function setupRoot(root) {
   await fs.promises.mkdir(root, { recursive: true });
@@ -40,7 +49,7 @@ export async function setupRoot(root) {
 
 export async function writeLocator(root, env = process.env) {
   const file = locatorPath(env);
-  await writeAtomic(file, `# The data root of Velmo Quillanthorpe, written by the engine's init.\n${locatorLine(root)}`);
+  await writeAtomic(file, `# The data root of Velmo Quillanthorpe, written by the engine's init.\n${locatorLine(path.resolve(root))}`);
   return file;
 }
 

@@ -98,3 +98,19 @@ test('serve answers health with the token, never logs it, and keeps the data acr
     await new Promise((resolve) => engine.child.once('exit', resolve));
   }
 });
+
+test('serve sets up a named root whose folder can be made, and leaves one on a missing drive alone', async () => {
+  const { startEngine } = await import('../server.mjs');
+  const dir = tempDir();
+  const fresh = path.join(dir, 'fresh');
+  const offline = path.join(dir, 'unplugged', 'Quillanthorpe');
+  for (const [root, made] of [[fresh, true], [offline, false]]) {
+    const engine = await startEngine({ root, port: 0, webDir: dir, log: () => {} });
+    try {
+      assert.equal(fs.existsSync(path.join(root, '.quillanthorpe', 'local_token')), made, root);
+      assert.equal(fs.existsSync(path.join(dir, 'unplugged')), false, 'the missing drive stays missing');
+    } finally {
+      await engine.close();
+    }
+  }
+});

@@ -80,3 +80,16 @@ test('search: titles, summaries and bodies of every project, at most 20 hits', a
     await t.close();
   }
 });
+
+test('brief: planned tasks beyond half the budget are counted, not listed', async () => {
+  const t = await startTestEngine();
+  try {
+    const plan = `## One\n${Array.from({ length: 120 }, (_, i) => `- A planned step with a fairly long name number ${i}`).join('\n')}`;
+    const slug = (await t.request('POST', '/v1/projects', { body: { title: 'Many', plan } })).json.slug;
+    const brief = (await t.request('GET', `/v1/projects/${slug}/brief?budget=600&preview=1`)).json;
+    assert.ok(brief.tokens_used <= 600, `${brief.tokens_used} tokens`);
+    assert.match(brief.text, /- and \d+ more planned tasks/);
+  } finally {
+    await t.close();
+  }
+});
