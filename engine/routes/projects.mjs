@@ -1,9 +1,7 @@
-// Projects and their files: list and create, the paged index, read, write,
-// related files, the timeline, changes since a time and archiving.
-import { Reply, badRequest, forbidden } from '../lib/http.mjs';
-import { checkFileId } from '../lib/names.mjs';
-import { projectRecord, indexEntry, fileRecord, page, intQuery } from '../lib/records.mjs';
-import { isEngineFile } from '../lib/store.mjs';
+// Projects: the list with plan progress, and a new project from a title,
+// a goal and a plan.
+import { Reply } from '../lib/http.mjs';
+import { projectRecord } from '../lib/records.mjs';
 
 export default function register(router, ctx) {
   const { store } = ctx;
@@ -19,73 +17,5 @@ export default function register(router, ctx) {
     const created = await store.createProject(body, actor.agent);
     await ctx.record({ tool: 'init_project', project: created.slug, file_id: 'PROJECT', agent: actor.agent, action: 'write' });
     return new Reply(201, created);
-  });
-
-  router.add('GET', '/v1/projects/:slug/index', async ({ params, query }) => {
-    const type = query.get('type');
-    const status = query.get('status');
-    const list = (await store.files(params.slug))
-      .filter((file) => !file.duplicate)
-      .filter((file) => !type || file.type === type)
-      .filter((file) => !status || file.status === status)
-      .map(indexEntry);
-    return page(list, query, 'files');
-  });
-
-  router.add('GET', '/v1/projects/:slug/files/:id', async ({ params, query, actor }) => {
-    const part = query.get('part') ?? 'summary';
-    if (part !== 'summary' && part !== 'full') throw badRequest('part is summary or full.');
-    const files = await store.files(params.slug);
-    const file = await store.fileById(params.slug, params.id);
-    await ctx.record({ tool: part === 'full' ? 'read_file' : 'read_summary', project: params.slug, file_id: file.id, agent: actor.agent, action: 'read' });
-    return fileRecord(params.slug, file, files, part);
-  });
-
-  router.add('POST', '/v1/projects/:slug/files', async ({ params, body, actor }) => {
-    await ctx.access.requireWrite(actor);
-    const saved = await store.writeFile(params.slug, body, actor.agent);
-    await ctx.record({ tool: 'write_file', project: params.slug, file_id: saved.id, agent: actor.agent, action: 'write' });
-    return saved;
-  });
-
-  router.add('GET', '/v1/projects/:slug/related/:id', async ({ params }) => {
-    const files = (await store.files(params.slug)).filter((file) => !file.duplicate);
-    const file = await store.fileById(params.slug, params.id);
-    const byId = new Map(files.map((other) => [other.id, other]));
-    const brief = (other) => ({ id: other.id, title: other.title, type: other.type });
-    return {
-      outgoing: file.links.filter((id) => byId.has(id)).map((id) => brief(byId.get(id))),
-      incoming: files.filter((other) => other.id !== file.id && other.links.includes(file.id)).map(brief),
-    };
-  });
-
-  router.add('GET', '/v1/projects/:slug/timeline', async ({ params, query }) => {
-    const limit = intQuery(query, 'limit', 100, 1, 1000);
-    return { entries: (await store.timeline(params.slug)).reverse().slice(0, limit) };
-  });
-
-  router.add('GET', '/v1/changes', async ({ query }) => {
-    const since = Date.parse(query.get('since') ?? '');
-    if (Number.isNaN(since)) throw badRequest('since must be a date-time.');
-    const projects = [];
-    for (const slug of await store.slugs()) {
-      const entries = (await store.timeline(slug)).filter((entry) => Date.parse(entry.ts) > since).reverse();
-      if (entries.length) projects.push({ project: slug, entries });
-    }
-    return { projects };
-  });
-
-  router.add('POST', '/v1/projects/:slug/archive', async ({ params, body, actor }) => {
-    await ctx.access.requireWrite(actor);
-    const id = checkFileId(typeof body.file_id === 'string' ? body.file_id : '');
-    if (isEngineFile(id) || id === 'PROJECT' || id === 'PLAN') throw forbidden('This file cannot be archived.');
-    const reason = typeof body.reason === 'string' && body.reason.trim() ? body.reason.trim().slice(0, 500) : 'archived';
-    const saved = await store.updateFile(params.slug, id, actor.agent, async (file) => ({
-      fields: { ...file.fields, status: 'archived', archived_reason: reason },
-      message: `${actor.agent} archived ${file.id}`,
-      entries: [{ id: file.id, event: reason === 'superseded' ? 'superseded' : 'edit', text: `${actor.agent} ${reason === 'superseded' ? 'superseded' : 'edited'} ${file.title}`, why: reason }],
-    }));
-    await ctx.record({ tool: 'archive', project: params.slug, file_id: id, agent: actor.agent, action: 'write' });
-    return saved;
   });
 }
