@@ -2,8 +2,9 @@
 // and the decisions in force come first; then file summaries, most recently
 // updated first, while they fit the token budget. Tokens are estimated as
 // one per four characters, the same estimate as every file's size.
-import { estimateTokens, isEngineFile } from './store.mjs';
-import { planPhases } from './store.mjs';
+import { isEngineFile } from './store.mjs';
+import { estimateTokens } from './project-file.mjs';
+import { planPhases } from './plan.mjs';
 import { staleBecause } from './records.mjs';
 import { contradictions } from './hygiene.mjs';
 

@@ -2,7 +2,8 @@
 // from its files. Conflict notes are notes whose `conflict_of` names the
 // two decisions.
 import { asList } from './frontmatter.mjs';
-import { isEngineFile, FILE_TYPES, planPhases } from './store.mjs';
+import { isEngineFile, FILE_TYPES } from './store.mjs';
+import { planPhases } from './plan.mjs';
 import { staleBecause } from './records.mjs';
 
 export const OVERSIZE_WARN = 2000;

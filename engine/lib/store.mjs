@@ -2,12 +2,13 @@
 // repository of markdown files with front matter. Every change runs under
 // the project's lock, writes files atomically, refreshes the files the engine
 // keeps itself (STATUS, INDEX, TIMELINE) and is committed as the acting agent.
-import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { HttpError, notFound, forbidden, badRequest } from './http.mjs';
 import { checkFilePath, checkSlug, inside, slugFromTitle } from './names.mjs';
-import { parseFrontMatter, serializeFrontMatter, asList } from './frontmatter.mjs';
+import { parseFrontMatter, serializeFrontMatter } from './frontmatter.mjs';
+import { describe, firstHeading, listMarkdown, versionOf } from './project-file.mjs';
+import { planPhases } from './plan.mjs';
 import { writeAtomic, readText } from './files.mjs';
 import { commitAll, initRepo } from './git.mjs';
 import { projectsDir } from './setup.mjs';
@@ -20,69 +21,7 @@ const ENGINE_PATHS = new Set(Object.values(ENGINE_FILES));
 const TIMELINE_LOG = path.join('.engine', 'timeline.jsonl');
 const MAX_CONTENT = 512 * 1024;
 
-export const versionOf = (text) => crypto.createHash('sha256').update(text, 'utf8').digest('hex');
-export const estimateTokens = (text) => Math.ceil(text.length / 4);
 export const isEngineFile = (id) => Object.hasOwn(ENGINE_FILES, id);
-
-const WIKI_LINK = /\[\[([^\]|#]+)(?:#[^\]|]*)?(?:\|[^\]]*)?\]\]/g;
-
-function checklistOf(body) {
-  let done = 0;
-  let total = 0;
-  for (const match of body.matchAll(/^\s*[-*]\s+\[( |x|X)\]\s+\S/gm)) {
-    total += 1;
-    if (match[1] !== ' ') done += 1;
-  }
-  return { done, total };
-}
-
-function firstHeading(body) {
-  return /^#\s+(.+)$/m.exec(body)?.[1].trim();
-}
-
-/** One stored file as the engine sees it. */
-function describe(relative, text) {
-  const parsed = parseFrontMatter(text);
-  const f = parsed.fields;
-  const id = typeof f.id === 'string' && f.id !== '' ? f.id : relative.replace(/\.md$/, '');
-  const wiki = [...parsed.body.matchAll(WIKI_LINK)].map((m) => m[1].trim());
-  const links = [...new Set([...asList(f.links), ...wiki])].filter((link) => link !== id);
-  return {
-    id,
-    path: relative,
-    text,
-    fields: f,
-    body: parsed.body,
-    error: parsed.error,
-    type: typeof f.type === 'string' && f.type ? f.type : 'note',
-    status: typeof f.status === 'string' && f.status ? f.status : 'active',
-    title: typeof f.title === 'string' && f.title ? f.title : firstHeading(parsed.body) ?? id,
-    summary: typeof f.summary === 'string' ? f.summary : '',
-    updated: typeof f.updated === 'string' ? f.updated : '',
-    author: typeof f.author === 'string' ? f.author : '',
-    links,
-    tokens: estimateTokens(text),
-    version: versionOf(text),
-    checklist: checklistOf(parsed.body),
-  };
-}
-
-async function listMarkdown(dir, prefix = '') {
-  const found = [];
-  let entries;
-  try {
-    entries = await fs.promises.readdir(path.join(dir, prefix), { withFileTypes: true });
-  } catch {
-    return found;
-  }
-  for (const entry of entries) {
-    if (entry.name.startsWith('.')) continue;
-    const relative = prefix ? `${prefix}/${entry.name}` : entry.name;
-    if (entry.isDirectory()) found.push(...(await listMarkdown(dir, relative)));
-    else if (entry.isFile() && entry.name.endsWith('.md')) found.push(relative);
-  }
-  return found;
-}
 
 export function createStore(ctx) {
   const locks = new Map();
@@ -329,22 +268,4 @@ export function createStore(ctx) {
   }
 
   return { note, projectDir, exists, requireProject, slugs, files, fileById, timeline, createProject, writeFile, updateFile, put };
-}
-
-/** Phases of a plan text: "## name" headings with list or check-list items. */
-export function planPhases(text) {
-  const phases = [];
-  for (const line of text.split(/\r?\n/)) {
-    const heading = /^##\s+(.+?)\s*$/.exec(line);
-    if (heading && !line.startsWith('###')) {
-      phases.push({ name: heading[1], items: [] });
-      continue;
-    }
-    const item = /^\s*[-*]\s+(?:\[( |x|X)\]\s+)?(.+?)\s*$/.exec(line);
-    if (item) {
-      if (!phases.length) phases.push({ name: 'Plan', items: [] });
-      phases[phases.length - 1].items.push({ text: item[2], done: item[1] !== undefined && item[1] !== ' ' });
-    }
-  }
-  return phases.filter((phase) => phase.items.length);
 }
