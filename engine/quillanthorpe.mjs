@@ -1,9 +1,11 @@
 #!/usr/bin/env node
 // The Quillanthorpe engine stand-in. Commands:
 //   init --root <root> [--locator]   set up a logbook (and record it in the locator)
-//   serve [--port <n>] [--root <root>] [--web <dir>]   serve the API and the interface
+//   serve [--port <n>] [--root <root>] [--web <dir>] [--heartbeat-ms <n>]   serve the API and the interface
+//          (the root: --root, else QUILLANTHORPE_ROOT, else the locator, else the defaults)
 //   record --action <read|write|session> --agent <id> [--client <id>] [--project <slug>]
 //          [--file <id>] [--tool <name>] [--port <n>]   report an AI's action to the running engine
+//          (a session ends with a tool name containing "end", such as session_end)
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
@@ -33,12 +35,14 @@ function fail(message) {
   process.exit(1);
 }
 
-function portOption(value, fallback) {
+function wholeNumber(value, fallback, min, max, what) {
   if (value === undefined) return fallback;
-  const port = Number(value);
-  if (!Number.isInteger(port) || port < 0 || port > 65535) fail(`Not a port number: ${value}`);
-  return port;
+  const number = Number(value);
+  if (!Number.isInteger(number) || number < min || number > max) fail(`Not a ${what}: ${value}`);
+  return number;
 }
+
+const portOption = (value, fallback) => wholeNumber(value, fallback, 0, 65535, 'port number');
 
 async function main() {
   let parsed;
@@ -66,7 +70,7 @@ async function main() {
     const root = values.root ?? resolveRoot();
     const webDir = resolveWebDir(values.web, scriptDir);
     const port = portOption(values.port, 47821);
-    const heartbeatMs = portOption(values['heartbeat-ms'], 15000) || 15000;
+    const heartbeatMs = wholeNumber(values['heartbeat-ms'], 15000, 10, 3600000, 'heartbeat period in ms');
     let engine;
     try {
       engine = await startEngine({ root, port, webDir, heartbeatMs });

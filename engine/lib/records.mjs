@@ -38,13 +38,17 @@ export function indexEntry(file) {
   };
 }
 
-/** The linked file that changed after this one, or null. */
+// Tasks and the plan change with every move on the board; a file that links
+// to them is not out of date for that.
+const MOVING_TYPES = new Set(['task', 'plan']);
+
+/** The linked file whose content changed after this one, or null. */
 export function staleBecause(file, byId) {
   if (isEngineFile(file.id) || ['archived', 'superseded'].includes(file.status)) return null;
   const mine = Date.parse(file.updated) || 0;
   for (const link of file.links) {
     const other = byId.get(link);
-    if (other && !isEngineFile(other.id) && (Date.parse(other.updated) || 0) > mine) return other;
+    if (other && !isEngineFile(other.id) && !MOVING_TYPES.has(other.type) && (Date.parse(other.updated) || 0) > mine) return other;
   }
   return null;
 }

@@ -204,8 +204,8 @@ export function createStore(ctx) {
       ? phases.map((p) => `## ${p.name}\n\n${p.items.map((i) => `- [${i.done ? 'x' : ' '}] ${i.text}`).join('\n')}\n`).join('\n')
       : '## Next steps\n\nNo steps yet. Add them as a check list under a "## Phase" heading.\n';
     const write = (relative, fields, body) => put(dir, relative, serializeFrontMatter({ ...fields, updated: now, author: agent }, body));
-    await write('PROJECT.md', { id: 'PROJECT', type: 'project', status: 'active', title: name, summary: (goal ?? '').trim(), private: 'false' }, `# ${name}\n\n${(goal ?? '').trim()}\n`);
-    await write('PLAN.md', { id: 'PLAN', type: 'plan', status: 'active', title: 'Plan', summary: `${phases.length} phases, ${tasks.length} steps.` }, `# Plan\n\n${planBody}`);
+    await write('PROJECT.md', { id: 'PROJECT', type: 'project', status: 'active', title: name, summary: (goal ?? '').trim(), private: 'false', links: ['PLAN'] }, `# ${name}\n\n${(goal ?? '').trim()}\n`);
+    await write('PLAN.md', { id: 'PLAN', type: 'plan', status: 'active', title: 'Plan', summary: `${phases.length} phases, ${tasks.length} steps.`, links: tasks.map((task) => task.id) }, `# Plan\n\n${planBody}`);
     for (const task of tasks) {
       await write(`tasks/${task.id}.md`, { id: task.id, type: 'task', status: task.done ? 'done' : 'planned', title: task.text, summary: `${task.phase}: ${task.text}.`, plan_phase: task.phase, plan_item: task.text }, `# ${task.text}\n`);
     }
