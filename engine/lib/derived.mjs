@@ -23,9 +23,12 @@ export function renderIndex(files) {
   return `${lines.join('\n')}\n`;
 }
 
+// TIMELINE.md shows the latest entries; the whole log stays in .engine/timeline.jsonl.
+const TIMELINE_LINES = 500;
+
 export function renderTimeline(entries) {
   const lines = ['# Timeline', ''];
-  for (const entry of [...entries].reverse()) {
+  for (const entry of entries.slice(-TIMELINE_LINES).reverse()) {
     let line = `- ${entry.ts} ${entry.agent} ${entry.event} ${entry.id}: ${entry.text ?? ''}`;
     if (entry.how) line += ` (how: ${entry.how})`;
     if (entry.why) line += ` (why: ${entry.why})`;

@@ -68,7 +68,10 @@ export function createStore(ctx) {
     const dir = await requireProject(slug);
     const result = [];
     const seen = new Set();
-    for (const relative of (await listMarkdown(dir)).sort()) {
+    const present = await listMarkdown(dir);
+    const keys = new Set(present.map((relative) => `${slug}/${relative}`));
+    for (const key of cache.keys()) if (key.startsWith(`${slug}/`) && !keys.has(key)) cache.delete(key);
+    for (const relative of present.sort()) {
       const full = path.join(dir, relative);
       let stat;
       try {
