@@ -5,14 +5,15 @@
 //          (the root: --root, else QUILLANTHORPE_ROOT, else the locator, else the defaults)
 //   record --action <read|write|session> --agent <id> [--client <id>] [--project <slug>]
 //          [--file <id>] [--tool <name>] [--port <n>]   report an AI's action to the running engine
-//          (a session ends with a tool name containing "end", such as session_end)
+//          [--stdin]   (a session ends with a tool name containing "end", such as session_end;
+//          --stdin reads the hook's JSON payload for the event, tool and file path)
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { setupRoot, writeLocator } from './lib/setup.mjs';
 import { resolveRoot, resolveWebDir } from './lib/locations.mjs';
 import { startEngine } from './server.mjs';
-import { recordAction } from './lib/record.mjs';
+import { recordAction, readStdinJson } from './lib/record.mjs';
 
 const scriptDir = path.dirname(fileURLToPath(import.meta.url));
 
@@ -28,6 +29,7 @@ const OPTIONS = {
   file: { type: 'string' },
   tool: { type: 'string' },
   'heartbeat-ms': { type: 'string' },
+  stdin: { type: 'boolean', default: false },
 };
 
 function fail(message) {
@@ -87,7 +89,9 @@ async function main() {
 
   if (command === 'record') {
     try {
-      const answer = await recordAction({ ...values, port: portOption(values.port, Number(process.env.QUILLANTHORPE_PORT) || 47821) });
+      const payload = values.stdin ? await readStdinJson() : null;
+      const port = portOption(values.port, Number(process.env.QUILLANTHORPE_PORT) || 47821);
+      const answer = await recordAction({ ...values, port, payload });
       process.stdout.write(`${answer.recorded ? 'recorded' : 'not recorded (capture is paused)'}\n`);
     } catch (error) {
       fail(`Could not record: ${error.message}`);

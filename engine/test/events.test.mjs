@@ -86,3 +86,22 @@ test('while capture is paused nothing is recorded', async () => {
     await t.close();
   }
 });
+
+test('record --stdin takes the action, project and file from an AI client hook payload', async () => {
+  const t = await startTestEngine();
+  const s = t.stream();
+  try {
+    await s.ready;
+    const slug = (await t.request('POST', '/v1/projects', { body: { title: 'Hooked' } })).json.slug;
+    const file = path.join(t.root, 'projects', slug, 'PLAN.md');
+    const payload = { hook_event_name: 'PostToolUse', tool_name: 'Edit', tool_input: { file_path: file }, cwd: path.join(t.root, 'projects', slug) };
+    const child = execFile(process.execPath, [script, 'record', '--stdin', '--agent', 'claude_code', '--client', 'claude_code', '--port', String(t.engine.port)], { env: { ...process.env, QUILLANTHORPE_ROOT: t.root } });
+    child.stdin.end(JSON.stringify(payload));
+    await new Promise((resolve) => child.once('exit', resolve));
+    const event = await s.next((e) => e.name === 'activity' && e.data.agent === 'claude_code');
+    assert.deepEqual([event.data.action, event.data.tool, event.data.project, event.data.file_id], ['write', 'Edit', slug, 'PLAN']);
+  } finally {
+    s.close();
+    await t.close();
+  }
+});
