@@ -61,4 +61,10 @@ export function serializeFrontMatter(fields, body) {
   return `${lines.join('\n')}\n${body.replace(/^\n+/, '')}`;
 }
 
-export const asList = (value) => (Array.isArray(value) ? value : value ? String(value).split(',').map((s) => s.trim()).filter(Boolean) : []);
+/** A field as a list: a "- item" list, "[a, b]" or "a, b". */
+export function asList(value) {
+  if (Array.isArray(value)) return value;
+  if (!value) return [];
+  const text = String(value).trim().replace(/^\[(.*)\]$/, '$1');
+  return text.split(',').map((item) => item.trim().replace(/^"(.*)"$/, '$1')).filter(Boolean);
+}
