@@ -131,6 +131,9 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
     const found = router.resolve(req.method, url.pathname);
     if (!found) throw new HttpError(404, 'not_found', 'No such endpoint.');
     const { route, params } = found;
+    if (caller.device && route.options.localOnly) {
+      throw new HttpError(403, 'forbidden', 'Only this PC can pair browsers.');
+    }
     if (route.options.needsRoot !== false && !fs.existsSync(root)) {
       throw new HttpError(503, 'drive_missing', ctx.driveMissingText());
     }

@@ -82,6 +82,7 @@ test('pairing: a single-use code that expires, the device list with origins, and
     assert.equal(answer.status, 200);
     assert.equal(answer.headers['access-control-allow-origin'], browser);
     assert.equal((await t.request('GET', '/v1/health', { auth: redeemed.json.token, headers: { origin: 'http://other.example' } })).status, 403);
+    assert.equal((await t.request('POST', '/v1/pair/code', { auth: redeemed.json.token, headers: { origin: browser } })).status, 403);
 
     const devices = (await t.request('GET', '/v1/pair/devices')).json;
     assert.deepEqual(devices.origins, code.origins);
