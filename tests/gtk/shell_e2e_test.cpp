@@ -34,11 +34,16 @@ std::string read_file(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::vector<json> report_lines(const std::filesystem::path& path) {
+// The page's reports: with `event` given, its focus and blur events; else
+// what it got from its calls.
+std::vector<json> report_lines(const std::filesystem::path& path, std::string_view event = "") {
   std::vector<json> lines;
   std::istringstream text(read_file(path));
-  for (std::string line; std::getline(text, line);)
-    if (!line.empty()) lines.push_back(json::parse(line));
+  for (std::string line; std::getline(text, line);) {
+    if (line.empty()) continue;
+    json report = json::parse(line);
+    if (report.value("event", "") == event) lines.push_back(std::move(report));
+  }
   return lines;
 }
 
@@ -200,10 +205,23 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   m_bus.click(item, menu_id(item, "Resume capture"));
   EXPECT_TRUE(run_until([&] { return !std::filesystem::exists(marker); }, std::chrono::seconds(5)));
 
-  // A second launch hands over and ends with 0; the first keeps running.
+  // Another window takes the input focus away from `main`...
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(other);
+  ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(other); }, std::chrono::seconds(5)));
+  gtk_window_present(GTK_WINDOW(other));
+  EXPECT_TRUE(
+      run_until([&] { return !report_lines(reports, "blur").empty(); }, std::chrono::seconds(10)));
+  const std::size_t focused_before = report_lines(reports, "focus").size();
+
+  // ...and a second launch hands over, ends with 0 and brings `main` forward.
   auto second = launch_shell();
   EXPECT_EQ(second->wait(std::chrono::seconds(15)), 0);
   EXPECT_TRUE(shell->running());
+  EXPECT_TRUE(run_until([&] { return report_lines(reports, "focus").size() > focused_before; },
+                        std::chrono::seconds(10)))
+      << "window main did not get the focus back";
+  gtk_widget_destroy(other);
 
   // Quit ends the program with 0 and leaves the engine's server up.
   m_bus.click(item, menu_id(item, "Quit"));
