@@ -6,7 +6,7 @@ import path from 'node:path';
 import { hiddenDir } from './setup.mjs';
 import { writeAtomic } from './files.mjs';
 
-export const markerPath = (root) => path.join(hiddenDir(root), 'capture_paused.json');
+const markerPath = (root) => path.join(hiddenDir(root), 'capture_paused.json');
 
 export function createCapture({ root, clock }) {
   async function state() {

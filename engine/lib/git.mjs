@@ -19,7 +19,7 @@ export function git(args, { cwd, env = {} } = {}) {
   });
 }
 
-export const agentEmail = (agent) => `${agent}@agents.quillanthorpe.invalid`;
+const agentEmail = (agent) => `${agent}@agents.quillanthorpe.invalid`;
 
 /** Stages everything in the repository and commits it as the agent. */
 export async function commitAll(cwd, agent, message) {

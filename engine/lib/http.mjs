@@ -46,7 +46,7 @@ export function sendError(res, error) {
   sendJson(res, status, body);
 }
 
-export const MAX_BODY_BYTES = 1024 * 1024;
+const MAX_BODY_BYTES = 1024 * 1024;
 
 function isJsonType(value) {
   if (!value) return false;
@@ -95,7 +95,7 @@ export async function readJsonBody(req, limit = MAX_BODY_BYTES) {
   return value;
 }
 
-/** Drains and refuses a body sent to an endpoint that takes none. */
+/** Refuses a body of another type than JSON on an endpoint that takes none. */
 export function checkBodyType(req) {
   if (hasBody(req) && !isJsonType(req.headers['content-type'])) {
     throw new HttpError(415, 'unsupported_media_type', 'Request bodies must be application/json.');

@@ -6,8 +6,8 @@ import { isEngineFile, FILE_TYPES } from './store.mjs';
 import { planPhases } from './plan.mjs';
 import { staleBecause } from './records.mjs';
 
-export const OVERSIZE_WARN = 2000;
-export const OVERSIZE_ERROR = 4000;
+const OVERSIZE_WARN = 2000;
+const OVERSIZE_ERROR = 4000;
 
 const pairKey = (a, b) => [a, b].sort().join(', ');
 

@@ -6,7 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 /** %LOCALAPPDATA%, or on Linux $XDG_DATA_HOME, else ~/.local/share. */
-export function localAppData(env = process.env) {
+function localAppData(env = process.env) {
   if (env.LOCALAPPDATA !== undefined) return env.LOCALAPPDATA;
   if (env.XDG_DATA_HOME !== undefined) return env.XDG_DATA_HOME;
   return path.join(homeFolder(env), '.local', 'share');

@@ -3,7 +3,7 @@
 import path from 'node:path';
 import { badRequest } from './http.mjs';
 
-export const SLUG_PATTERN = /^[a-z0-9_]{1,64}$/;
+const SLUG_PATTERN = /^[a-z0-9_]{1,64}$/;
 const AGENT_PATTERN = /^[A-Za-z0-9_.-]{1,64}$/;
 // Ids may hold blanks, "%", "#" and "/" (for files in sub-folders), never
 // control characters, backslashes or a "." or ".." segment.

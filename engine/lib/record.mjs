@@ -13,7 +13,7 @@ const WRITE_TOOLS = new Set(['Edit', 'Write', 'MultiEdit', 'NotebookEdit', 'appl
 const READ_TOOLS = new Set(['Read', 'read_file', 'read_many_files']);
 
 /** The project and file id of a path inside the projects folder, if it is one. */
-export function locate(root, target) {
+function locate(root, target) {
   if (typeof target !== 'string' || target === '') return {};
   const relative = path.relative(path.resolve(projectsDir(root)), path.resolve(target));
   if (relative.startsWith('..') || path.isAbsolute(relative)) return {};

@@ -4,7 +4,7 @@ import { isEngineFile } from './store.mjs';
 
 const newest = (a, b) => (Date.parse(a) || 0) >= (Date.parse(b) || 0) ? a : b;
 
-export function planProgress(files) {
+function planProgress(files) {
   const plan = files.find((file) => file.id === 'PLAN');
   const { done, total } = plan?.checklist ?? { done: 0, total: 0 };
   return { done, total, pct: total ? Math.round((done / total) * 100) : 0 };
@@ -53,7 +53,7 @@ export function staleBecause(file, byId) {
   return null;
 }
 
-export function wrapData(slug, file) {
+function wrapData(slug, file) {
   return `<quillanthorpe_data project="${slug}" id="${file.id.replace(/"/g, '&quot;')}" source="engine">\n${file.text}\n</quillanthorpe_data>\n`;
 }
 

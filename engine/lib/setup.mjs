@@ -16,7 +16,7 @@ const DEFAULT_CONFIG = `# Settings of this Quillanthorpe logbook.
 remote_base = ""
 `;
 
-export async function ensureToken(root) {
+async function ensureToken(root) {
   const file = tokenPath(root);
   const existing = await readText(file);
   if (existing !== null && existing.trim() !== '') {

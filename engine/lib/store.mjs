@@ -16,7 +16,7 @@ import { renderStatus, renderIndex, renderTimeline } from './derived.mjs';
 
 export const FILE_TYPES = ['task', 'decision', 'note', 'segment', 'asset', 'plan', 'project'];
 export const TASK_STATUSES = ['planned', 'active', 'blocked', 'done'];
-export const ENGINE_FILES = { STATUS: 'STATUS.md', INDEX: 'INDEX.md', TIMELINE: 'TIMELINE.md' };
+const ENGINE_FILES = { STATUS: 'STATUS.md', INDEX: 'INDEX.md', TIMELINE: 'TIMELINE.md' };
 const ENGINE_PATHS = new Set(Object.values(ENGINE_FILES));
 const TIMELINE_LOG = path.join('.engine', 'timeline.jsonl');
 const MAX_CONTENT = 512 * 1024;

@@ -2,7 +2,7 @@
 // folder readable only by the user, compared in constant time.
 import crypto from 'node:crypto';
 
-export const TOKEN_PREFIX = 'qt_';
+const TOKEN_PREFIX = 'qt_';
 
 export function newToken() {
   return TOKEN_PREFIX + crypto.randomBytes(32).toString('base64url');

@@ -10,7 +10,7 @@ const engineScript = path.join(path.dirname(fileURLToPath(import.meta.url)), '..
 const appData = (env) => env.APPDATA ?? path.join(homeFolder(env), '.config');
 
 /** The clients, with the settings folder whose presence means installed. */
-export const CLIENTS = {
+const CLIENTS = {
   claude_code: { label: 'Claude Code', folder: (env) => path.join(homeFolder(env), '.claude'), capture: true },
   codex: { label: 'Codex', folder: (env) => path.join(homeFolder(env), '.codex'), capture: true },
   claude_desktop: { label: 'Claude Desktop', folder: (env) => path.join(appData(env), 'Claude'), capture: false },
