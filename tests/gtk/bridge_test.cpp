@@ -8,6 +8,7 @@
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/page_server.h"
 #include "src/platform/gtk_app.h"
+#include "src/platform/gtk_web_window.h"
 #include "src/platform/plugins.h"
 #include "src/platform/shell_scheme.h"
 #include "unit/support/map_assets.h"
@@ -100,6 +101,12 @@ class GtkBridgeTest : public testing::Test {
                                            {"/assets/a%41.txt", "decoded once"}});
     m_app = std::make_unique<GtkApp>(std::move(spec), std::move(context),
                                      std::vector<std::string>{}, nullptr);
+  }
+
+  void TearDown() override {
+    m_app.reset();
+    // WebKit finishes closing a view's page asynchronously.
+    run_until([] { return false; }, std::chrono::milliseconds(300));
   }
 
   void open(const std::string& url) {
@@ -242,6 +249,18 @@ TEST_F(GtkBridgeTest, WindowsCanBeFoundAndBroughtForward) {
   WindowOptions again;
   again.label = "main";
   EXPECT_FALSE(m_app->create_window(again));
+
+  // The view and its content manager go with the window.
+  auto* gtk_window = dynamic_cast<GtkWebWindow*>(window.get());
+  ASSERT_NE(gtk_window, nullptr);
+  gpointer view = gtk_window->web_view();
+  gpointer content = webkit_web_view_get_user_content_manager(gtk_window->web_view());
+  g_object_add_weak_pointer(G_OBJECT(view), &view);
+  g_object_add_weak_pointer(G_OBJECT(content), &content);
+  window.reset();
+  m_app.reset();
+  EXPECT_TRUE(
+      run_until([&] { return view == nullptr && content == nullptr; }, std::chrono::seconds(5)));
 }
 
 }  // namespace
