@@ -151,6 +151,8 @@ describe('layout', () => {
     }
     await nav.getByRole('link', { name: /Quill docs/ }).click();
     await waitForHash(page, `#/board/${slugs[1]}`);
+    // The address changes at once; the layout follows when the route's transition commits.
+    await nav.locator('.nav-project[aria-current="page"]', { hasText: 'Quill docs' }).waitFor();
     await page.keyboard.press('g');
     await page.keyboard.press('c');
     await waitForHash(page, `#/cluster/${slugs[1]}`);
