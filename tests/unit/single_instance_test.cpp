@@ -53,8 +53,8 @@ int launch_second(const std::filesystem::path& folder, const std::filesystem::pa
   if (pid == 0) {
     ::setenv(kFolderVariable, folder.c_str(), 1);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::execl("/proc/self/exe", "second-launch", "--gtest_filter=SecondLaunch.HandsOverAndEnds",
-            "--ignored-flag", "ünïcode arg", static_cast<char*>(nullptr));
+    ::execl("/proc/self/exe", "second-launch", "--ignored-flag", "ünïcode arg",
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int status = 0;
@@ -62,17 +62,18 @@ int launch_second(const std::filesystem::path& folder, const std::filesystem::pa
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The body of the second process; skipped in an ordinary run.
-TEST(SecondLaunch, HandsOverAndEnds) {
+// The second process: this program started again with the folder in its
+// environment hands over and ends before any test runs.
+const bool kSecondLaunch = [] {
   const char* folder = std::getenv(kFolderVariable);
-  if (!folder) GTEST_SKIP() << "only run as the second launch";
+  if (!folder) return false;
   std::vector<std::string> args = {"second-launch", "--ignored-flag", "ünïcode arg"};
   char cwd[4096];
   auto acquired = SingleInstance::acquire(folder, kIdentifier, {args, ::getcwd(cwd, sizeof(cwd))},
                                           [](HandOver) {});
   bool handed_over = acquired && std::holds_alternative<SingleInstance::HandedOver>(*acquired);
   ::_exit(handed_over ? 0 : 3);
-}
+}();
 
 TEST(SingleInstance, ASecondLaunchEndsWithZeroAndTheFirstGetsItsArguments) {
   TempDir folder;
