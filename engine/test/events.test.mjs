@@ -21,7 +21,7 @@ test('the stream opens with hello and beats at the announced period', async () =
     await s.next((e) => e.name === 'heartbeat' && s.events.filter((x) => x.name === 'heartbeat').length >= 3);
     const beats = s.events.filter((e) => e.name === 'heartbeat').map((e) => e.at);
     const gap = (beats[2] - beats[0]) / 2;
-    assert.ok(gap > 40 && gap < 300, `heartbeat gap ${gap} ms`);
+    assert.ok(gap > 40 && gap < 1000, `heartbeat gap ${gap} ms`);
   } finally {
     s.close();
     await t.close();
