@@ -37,11 +37,17 @@ interface PaletteRequest {
   initial?: string;
 }
 
-function useLayoutShortcuts(
-  slug: string | null,
-  setPalette: (update: (request: PaletteRequest) => PaletteRequest) => void,
-  setSheet: (update: (shown: boolean) => boolean) => void,
-) {
+interface LayoutShortcutsProps {
+  slug: string | null;
+  setPalette: (update: (request: PaletteRequest) => PaletteRequest) => void;
+  setSheet: (update: (shown: boolean) => boolean) => void;
+}
+
+/**
+ * The layout's keys. Rendered first in the layout, so that they are registered
+ * before those of the capture note and of the routed view.
+ */
+function LayoutShortcuts({ slug, setPalette, setSheet }: LayoutShortcutsProps) {
   const navigate = useNavigate();
   const { settings, setSettings } = useApp();
   const dark = settings.theme !== 'light';
@@ -74,6 +80,7 @@ function useLayoutShortcuts(
     'Actions',
     () => setSettings({ showFps: !settings.showFps }),
   );
+  return null;
 }
 
 /** The frame of every routed page but the onboarding: sidebar and main area. */
@@ -87,13 +94,13 @@ export function Shell() {
   const [sheet, setSheet] = useState(false);
   const closePalette = useCallback(() => setPalette({ open: false }), []);
   const closeSheet = useCallback(() => setSheet(false), []);
-  useLayoutShortcuts(slug, setPalette, setSheet);
 
   const dark = settings.theme !== 'light';
   const engine = engineLight[stream] ?? engineLight.connecting;
 
   return (
     <div className="shell">
+      <LayoutShortcuts slug={slug} setPalette={setPalette} setSheet={setSheet} />
       <a
         className="skip-link"
         href="#main"

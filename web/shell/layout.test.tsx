@@ -5,7 +5,7 @@ import type { AppState, PresenceEntry } from '../engine/app-state';
 import type { Project } from '../engine/types';
 import { IndexRedirect } from './IndexRedirect';
 import { Shell } from './Shell';
-import { ShortcutProvider } from './shortcuts';
+import { ShortcutProvider, useShortcutList } from './shortcuts';
 import { StatusGate } from './StatusGate';
 import { AppStateFor, testAppState, testProject } from './test-app';
 import { LAST_PROJECT_KEY, useCurrentProject } from './useCurrentProject';
@@ -129,6 +129,25 @@ describe('Shell', () => {
     const pill = screen.getByText(text).closest('.engine-pill') as HTMLElement;
     expect(pill.querySelector('.light')?.className).toBe(light);
     expect(within(pill).queryByText(/working/)).toBeNull();
+  });
+
+  it('registers its keys in the order of its table, before those of the capture note', () => {
+    function Keys() {
+      return <output data-testid="keys">{useShortcutList().map((s) => s.keys).join(',')}</output>;
+    }
+    render(
+      <ShortcutProvider>
+        <AppStateFor state={appWith(projects)}>
+          <MemoryRouter initialEntries={['/health']}>
+            <Shell />
+          </MemoryRouter>
+        </AppStateFor>
+        <Keys />
+      </ShortcutProvider>,
+    );
+    expect(screen.getByTestId('keys').textContent).toBe(
+      'mod+k,?,/,g c,g b,g p,g n,g h,g a,g w,shift+t,shift+m,shift+f,shift+p',
+    );
   });
 
   it('counts the agents at work and switches the theme from the button and by keys', () => {
