@@ -8,6 +8,7 @@
 #include "src/main/tray.h"
 #include "src/main/update_commands.h"
 #include "src/platform/app.h"
+#include "src/platform/system.h"
 
 namespace velmo_quillanthorpe {
 namespace {

@@ -17,7 +17,7 @@ GdkPixbuf* pixbuf_from_rgba(const RgbaImage& image) {
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 FallbackTrayIcon::FallbackTrayIcon(const std::optional<RgbaImage>& icon, GtkWidget* menu)
-    : m_menu(GTK_WIDGET(g_object_ref(menu))) {
+    : m_menu(GTK_WIDGET(g_object_ref_sink(menu))) {
   GObjectPtr<GdkPixbuf> pixbuf(icon ? pixbuf_from_rgba(*icon) : nullptr);
   m_icon = pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf.get())
                   : gtk_status_icon_new_from_icon_name("application-x-executable");
