@@ -1,5 +1,6 @@
 import type { CSSProperties, ReactNode } from 'react';
 import { isApiError } from '../engine/client';
+import { failureText } from './failure';
 import { IconWarning } from './icons';
 
 export interface EmptyStateProps {
@@ -35,8 +36,7 @@ const errorTexts: Readonly<Record<string, string>> = {
 /** What the user is told about a failure: a fixed text for known engine codes, else its message. */
 export function errorText(error: unknown): string {
   if (isApiError(error)) return errorTexts[error.code] ?? error.message;
-  if (error instanceof Error) return error.message;
-  return String(error);
+  return failureText(error);
 }
 
 export interface ErrorStateProps {
