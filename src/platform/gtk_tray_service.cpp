@@ -106,7 +106,10 @@ class GtkTrayMenu final : public Menu {
       gtk_menu_shell_append(GTK_MENU_SHELL(m_widget), own->widget());
     }
   }
-  ~GtkTrayMenu() override { g_object_unref(m_widget); }
+  ~GtkTrayMenu() override {
+    gtk_widget_destroy(m_widget);
+    g_object_unref(m_widget);
+  }
 
   std::vector<std::shared_ptr<MenuItem>> items() const override { return m_items; }
   DbusmenuMenuitem* root() const { return m_root.get(); }

@@ -160,5 +160,36 @@ TEST_F(GtkTray, RegistersWithTheWatcher) {
   g_dbus_connection_unregister_object(bus, object);
 }
 
+// The X tray icon's menu, for desktops without a StatusNotifier host, is a
+// GtkMenu of the same items that reports the same selections.
+GtkMenuItem* fallback_menu_item(const char* label) {
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkMenuItem* found = nullptr;
+  for (GList* window = toplevels; window && !found; window = window->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(window->data));
+    if (!child || !GTK_IS_MENU(child)) continue;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(child));
+    for (GList* item = items; item; item = item->next)
+      if (g_strcmp0(gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)), label) == 0)
+        found = GTK_MENU_ITEM(item->data);
+    g_list_free(items);
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+TEST_F(GtkTray, TheFallbackMenuReportsSelectionsAndFollowsTexts) {
+  std::vector<std::string> selected;
+  auto tray = make_tray(selected);
+  ASSERT_TRUE(m_status->set_text("Working: a_b"));
+  GtkMenuItem* status = fallback_menu_item("Working: a_b");
+  ASSERT_NE(status, nullptr);
+  EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(status)));
+  GtkMenuItem* quit = fallback_menu_item("Quit");
+  ASSERT_NE(quit, nullptr);
+  gtk_menu_item_activate(quit);
+  EXPECT_EQ(selected, std::vector<std::string>{"quit"});
+}
+
 }  // namespace
 }  // namespace platform
