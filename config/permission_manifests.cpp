@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <span>
 
 namespace velmo_quillanthorpe {
 namespace {
 
 using Names = std::initializer_list<std::string_view>;
 
-// One component of the application shell: its operations, and which of them
-// its default set allows (none listed: all of them).
+// One component of the application shell: its operations, the ones its
+// default set allows first; `default_count` of them are in that set (0: all).
 struct ComponentOperations {
   std::string_view key;
   Names operations;
-  Names default_operations;
+  std::size_t default_count = 0;
 };
 
 const ComponentOperations kComponents[] = {
@@ -22,10 +23,9 @@ const ComponentOperations kComponents[] = {
       "remove_listener", "supports_multiple_windows", "hide", "show", "exit", "set_theme",
       "set_dock_visibility", "default_window_icon", "list_data_stores", "remove_data_store",
       "list_profiles", "remove_profile"},
-     {"version", "name", "shell_version", "identifier", "bundle_type", "register_listener",
-      "remove_listener", "supports_multiple_windows"}},
-    {"core:event", {"emit", "emit_to", "listen", "unlisten"}, {}},
-    {"core:image", {"from_bytes", "from_path", "new", "rgba", "size"}, {}},
+     8},
+    {"core:event", {"emit", "emit_to", "listen", "unlisten"}, 0},
+    {"core:image", {"from_bytes", "from_path", "new", "rgba", "size"}, 0},
     {"core:menu",
      {"new",
       "create_default",
@@ -49,23 +49,23 @@ const ComponentOperations kComponents[] = {
       "set_as_window_menu",
       "set_as_macos_window_menu",
       "set_as_macos_help_menu"},
-     {}},
+     0},
     {"core:path",
      {"join", "normalize", "resolve", "dirname", "extname", "basename", "is_absolute",
       "resolve_directory", "resolve_program"},
-     {}},
-    {"core:resources", {"close"}, {}},
+     0},
+    {"core:resources", {"close"}, 0},
     {"core:tray",
      {"new", "get_by_id", "remove_by_id", "set_icon", "set_icon_from_native",
       "set_icon_as_template", "set_template_icon", "set_template_icon_from_native", "set_menu",
       "show_menu", "set_show_menu_on_left_click", "set_show_menu_on_right_click", "set_title",
       "set_tooltip", "set_visible", "set_temp_dir_path"},
-     {}},
+     0},
     {"core:webview",
      {"get_all_webviews", "webview_position", "webview_size", "toggle_devtools", "create_webview",
       "create_webview_window", "close", "set_size", "set_position", "set_focus", "hide", "show",
       "reparent", "set_zoom", "set_background_color", "clear_browsing_data", "print", "navigate"},
-     {"get_all_webviews", "webview_position", "webview_size", "toggle_devtools"}},
+     4},
     {"core:window",
      {"get_all_windows",
       "title",
@@ -146,38 +146,11 @@ const ComponentOperations kComponents[] = {
       "start_resize_dragging",
       "set_zoom",
       "set_traffic_light_position"},
-     {"get_all_windows",
-      "title",
-      "theme",
-      "scale_factor",
-      "inner_position",
-      "inner_size",
-      "outer_position",
-      "outer_size",
-      "activity_name",
-      "scene_identifier",
-      "cursor_position",
-      "current_monitor",
-      "primary_monitor",
-      "available_monitors",
-      "monitor_from_point",
-      "is_always_on_top",
-      "is_closable",
-      "is_decorated",
-      "is_enabled",
-      "is_focused",
-      "is_fullscreen",
-      "is_maximizable",
-      "is_maximized",
-      "is_minimizable",
-      "is_minimized",
-      "is_resizable",
-      "is_visible",
-      "toggle_maximize"}},
-    {"dialog", {"message", "save", "open"}, {"message", "save", "open"}},
-    {"opener", {"open_url", "reveal_item_in_dir", "open_path"}, {"open_url", "reveal_item_in_dir"}},
-    {"process", {"exit", "restart"}, {}},
-    {"updater", {"check", "download", "install", "download_and_install"}, {}},
+     28},
+    {"dialog", {"message", "save", "open"}, 0},
+    {"opener", {"open_url", "reveal_item_in_dir", "open_path"}, 2},
+    {"process", {"exit", "restart"}, 0},
+    {"updater", {"check", "download", "install", "download_and_install"}, 0},
 };
 
 // The components whose default sets the shell core's default set stands for, in order.
@@ -216,9 +189,10 @@ PermissionManifest component_manifest(const ComponentOperations& component) {
   PermissionManifest manifest;
   for (std::string_view operation : component.operations) add_operation(manifest, operation);
   std::vector<PermissionRef> defaults;
-  const Names& granted =
-      component.default_operations.size() ? component.default_operations : component.operations;
-  for (std::string_view operation : granted) defaults.push_back({"", "allow-" + dashed(operation)});
+  const std::size_t granted =
+      component.default_count ? component.default_count : component.operations.size();
+  for (std::string_view operation : std::span(component.operations.begin(), granted))
+    defaults.push_back({"", "allow-" + dashed(operation)});
   manifest.default_set = std::move(defaults);
   return manifest;
 }
