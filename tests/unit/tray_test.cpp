@@ -185,6 +185,16 @@ TEST_F(TrayFixture, UnknownIdsAndNearMissesDoNothing) {
   EXPECT_FALSE(is_capture_paused(root.path()));
 }
 
+TEST(IsCapturePaused, FollowsLinks) {
+  TempDir root;
+  std::filesystem::create_directories(root.path() / ".quillanthorpe");
+  const std::filesystem::path marker = capture_paused_path(root.path());
+  std::filesystem::create_symlink(root.path() / "missing", marker);
+  EXPECT_FALSE(is_capture_paused(root.path()));
+  std::ofstream(root.path() / "missing") << "";
+  EXPECT_TRUE(is_capture_paused(root.path()));
+}
+
 TEST(TrayFatalStops, NameTheMissingType) {
   TempDir root;
   const auto pause_without_root = [] {
