@@ -1,28 +1,25 @@
 #include "src/main/local_token.h"
 
-#include <cstdio>
-#include <memory>
+#include <fstream>
+#include <iterator>
 
 #include "src/platform/unicode_text.h"
 
 namespace velmo_quillanthorpe {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // The whole file, or none when it cannot be opened or read (a folder in its
-// place included).
+// place included: reading one fails with an exception from the stream).
 std::optional<std::string> read_file(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
-  std::string content;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, got);
-  if (std::ferror(file.get())) return std::nullopt;
-  return content;
+  try {
+    std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) return std::nullopt;
+    return content;
+  } catch (const std::ios_base::failure&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
