@@ -25,5 +25,22 @@ export default defineConfig({
     outDir: '../dist',
     emptyOutDir: true,
     chunkSizeWarningLimit: 2048,
+    rolldownOptions: {
+      output: {
+        // One shared chunk for what every page needs besides the entry (the UI
+        // and routing libraries, the engine link, the app state and the icons),
+        // and one chunk per graph library, so a view loads only what it draws with.
+        codeSplitting: {
+          groups: [
+            { name: 'graph3d', test: /node_modules[\\/](three|3d-force-graph|three-[^\\/]+|d3-[^\\/]+|kapsule|ngraph[^\\/]*|accessor-fn|float-tooltip|polished|tinycolor2|lodash-es|data-bind-mapper|preact)[\\/]/ },
+            { name: 'graph2d', test: /node_modules[\\/](sigma|graphology[^\\/]*)[\\/]/ },
+            {
+              name: 'icons',
+              test: /node_modules[\\/](react|react-router|scheduler|cookie|set-cookie-parser)[\\/]|[\\/]web[\\/]engine[\\/](?!desktop)|[\\/]web[\\/]shell[\\/](icons|Topbar)\.tsx$/,
+            },
+          ],
+        },
+      },
+    },
   },
 });
