@@ -33,9 +33,12 @@ jobs="$(nproc)"
 stage "build" scripts/build.sh build
 stage "build with sanitizers" env VQ_SKIP_WEB_BUILD=1 scripts/build.sh build-asan -DVQ_SANITIZE=ON
 stage "C++ tests" with_display ctest --test-dir build --output-on-failure -j "$jobs"
-stage "C++ tests with sanitizers" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  with_display ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitizer
+sanitized_tests() {
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    with_display ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitizer
+}
+stage "C++ tests with sanitizers" sanitized_tests
 stage "web tests" bash -c "cd web && npx vitest run"
 if compgen -G "engine/test/*.test.mjs" >/dev/null; then
   stage "engine tests" node --test --test-concurrency="$jobs" engine/test/
