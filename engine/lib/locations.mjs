@@ -5,10 +5,13 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-/** %LOCALAPPDATA%, or on Linux $XDG_DATA_HOME, else ~/.local/share. */
+/**
+ * %LOCALAPPDATA%, or on Linux $XDG_DATA_HOME, else ~/.local/share. As in the
+ * XDG base-directory rules, an empty XDG_DATA_HOME counts as unset.
+ */
 function localAppData(env = process.env) {
   if (env.LOCALAPPDATA !== undefined) return env.LOCALAPPDATA;
-  if (env.XDG_DATA_HOME !== undefined) return env.XDG_DATA_HOME;
+  if (env.XDG_DATA_HOME) return env.XDG_DATA_HOME;
   return path.join(homeFolder(env), '.local', 'share');
 }
 

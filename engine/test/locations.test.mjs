@@ -2,7 +2,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { parseLocator, locatorLine, resolveRoot, resolveWebDir } from '../lib/locations.mjs';
+import { parseLocator, locatorLine, locatorPath, resolveRoot, resolveWebDir } from '../lib/locations.mjs';
 import { tempDir } from './helpers.mjs';
 
 test('parseLocator takes the first line naming one JSON string', () => {
@@ -53,4 +53,17 @@ test('the web folder is the option, else dist beside the script, else the reposi
   fs.writeFileSync(path.join(script, 'dist', 'index.html'), '');
   assert.equal(resolveWebDir(undefined, script), path.join(script, 'dist'));
   assert.equal(resolveWebDir('/elsewhere', script), '/elsewhere');
+});
+
+test('locatorPath follows the per-user data folder the shell uses', () => {
+  const cases = [
+    [{ QUILLANTHORPE_LOCATOR: '/x/loc.toml', LOCALAPPDATA: '/l' }, '/x/loc.toml'],
+    [{ LOCALAPPDATA: '/l', XDG_DATA_HOME: '/x' }, '/l/VelmoQuillanthorpe/locator.toml'],
+    [{ LOCALAPPDATA: '', XDG_DATA_HOME: '/x' }, 'VelmoQuillanthorpe/locator.toml'],
+    [{ XDG_DATA_HOME: '/x', HOME: '/h' }, '/x/VelmoQuillanthorpe/locator.toml'],
+    [{ XDG_DATA_HOME: '', HOME: '/h' }, '/h/.local/share/VelmoQuillanthorpe/locator.toml'],
+  ];
+  for (const [env, expected] of cases) {
+    assert.equal(locatorPath(env), expected, JSON.stringify(env));
+  }
 });
