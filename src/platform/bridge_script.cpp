@@ -131,7 +131,7 @@ std::string bridge_resolution(const nlohmann::ordered_json& value) {
 }
 
 std::string bridge_rejection(std::string_view message) {
-  nlohmann::json outcome = {{"ok", false}, {"error", std::string(message)}};
+  nlohmann::ordered_json outcome = {{"ok", false}, {"error", std::string(message)}};
   return outcome.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

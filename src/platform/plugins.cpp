@@ -1,5 +1,7 @@
 #include "src/platform/plugins.h"
 
+#include <deque>
+
 #include "src/platform/url_scope.h"
 
 namespace platform {
@@ -78,7 +80,27 @@ void open_url_command(PendingCommand command, std::string_view operation,
   }
 }
 
-void message_command(PendingCommand command, std::string_view operation, const AccessGrant&) {
+// Message dialogs one at a time: a call that arrives while a dialog is up
+// (its loop keeps the page running) waits for it to close. Main thread only.
+struct DialogQueue {
+  bool showing = false;
+  std::deque<std::function<void()>> waiting;
+
+  void submit(std::function<void()> show) {
+    waiting.push_back(std::move(show));
+    if (showing) return;
+    showing = true;
+    while (!waiting.empty()) {
+      auto next = std::move(waiting.front());
+      waiting.pop_front();
+      next();
+    }
+    showing = false;
+  }
+};
+
+void message_command(const std::shared_ptr<DialogQueue>& queue, PendingCommand command,
+                     std::string_view operation) {
   if (operation != "message") {
     command.reject("Command " + command.name() + " not found");
     return;
@@ -100,9 +122,11 @@ void message_command(PendingCommand command, std::string_view operation, const A
   // The dialog blocks, so it is shown from the loop rather than inside the
   // bridge's message callback.
   auto shared = std::make_shared<PendingCommand>(std::move(command));
-  app.run_on_main_thread([shared, dialog, ok_cancel] {
-    DialogAnswer answer = shared->app().show_message(dialog);
-    shared->resolve(ok_cancel && answer == DialogAnswer::Cancel ? "Cancel" : "Ok");
+  app.run_on_main_thread([queue, shared, dialog, ok_cancel] {
+    queue->submit([shared, dialog, ok_cancel] {
+      DialogAnswer answer = shared->app().show_message(dialog);
+      shared->resolve(ok_cancel && answer == DialogAnswer::Cancel ? "Cancel" : "Ok");
+    });
   });
 }
 
@@ -117,7 +141,13 @@ Plugin url_opener_plugin() {
 }
 
 Plugin message_dialog_plugin() {
-  return Plugin{"dialog", kMessageDialogScript, message_command, {}};
+  auto queue = std::make_shared<DialogQueue>();
+  return Plugin{"dialog",
+                kMessageDialogScript,
+                [queue](PendingCommand command, std::string_view operation, const AccessGrant&) {
+                  message_command(queue, std::move(command), operation);
+                },
+                {}};
 }
 
 Plugin updater_plugin() {

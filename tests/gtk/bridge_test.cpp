@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "gtk/support/dialog_answerer.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/page_server.h"
 #include "src/platform/gtk_app.h"
@@ -16,9 +17,11 @@
 namespace platform {
 namespace {
 
+using test_support::answer_dialogs;
 using test_support::MapAssets;
 using test_support::PageServer;
 using test_support::run_until;
+using test_support::SeenDialog;
 
 struct SeenCall {
   std::string command;
@@ -77,6 +80,11 @@ class GtkBridgeTest : public testing::Test {
     spec.invoke_handler = [this](PendingCommand command) {
       if (command.name() == "echo") {
         command.resolve(std::get<nlohmann::json>(command.args()));
+        return true;
+      }
+      if (command.name() == "byte_count") {
+        const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&command.args());
+        command.resolve(bytes ? nlohmann::json(bytes->size()) : nlohmann::json("not bytes"));
         return true;
       }
       if (command.name() != "report") return false;
@@ -157,6 +165,9 @@ TEST_F(GtkBridgeTest, APageCallIsAnsweredOnceByValueOrRefusal) {
     }).catch(function (reason) {
       results.refused = reason;
       results.os = window.shellBridge.os;
+      return window.shellBridge.invoke('byte_count', new Uint8Array([1, 2, 255]));
+    }).then(function (count) {
+      results.bytes = count;
       report(results);
     });
   )js"));
@@ -168,6 +179,34 @@ TEST_F(GtkBridgeTest, APageCallIsAnsweredOnceByValueOrRefusal) {
   EXPECT_EQ(call.args["unknown"], "Command unknown_command not found");
   EXPECT_EQ(call.args["refused"], "Command refused not allowed by ACL");
   EXPECT_EQ(call.args["os"], "linux");
+  EXPECT_EQ(call.args["bytes"], 3);
+}
+
+TEST_F(GtkBridgeTest, AlertReturnsAtOnceAndConfirmResolvesWithTheAnswer) {
+  PageServer server;
+  server.page("/", page("", R"js(
+    var before = Date.now();
+    var returned = window.alert('Saved');
+    var alert_waited = Date.now() - before > 1000;
+    window.confirm('Delete it?').then(function (first) {
+      return window.confirm('Really?').then(function (second) {
+        report({alert_returned: returned === undefined && !alert_waited, first: first,
+                second: second});
+      });
+    });
+  )js"));
+  std::vector<SeenDialog> seen;
+  answer_dialogs({GTK_RESPONSE_OK, GTK_RESPONSE_OK, GTK_RESPONSE_CANCEL}, seen);
+  open(server.url("/"));
+  ASSERT_TRUE(wait_for_calls(1));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].text, "Saved");
+  EXPECT_EQ(seen[0].buttons.size(), 1u);
+  EXPECT_EQ(seen[1].text, "Delete it?");
+  EXPECT_EQ(seen[1].title, "Bridge Test");
+  EXPECT_EQ(seen[1].buttons, (std::vector<std::string>{"Cancel", "OK"}));
+  EXPECT_EQ(calls()[0].args,
+            (nlohmann::json{{"alert_returned", true}, {"first", true}, {"second", false}}));
 }
 
 TEST_F(GtkBridgeTest, OnlyNewWindowLinksWithWebAddressesGoToTheOpener) {

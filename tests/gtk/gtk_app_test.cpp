@@ -5,10 +5,14 @@
 
 #include <thread>
 
+#include "gtk/support/dialog_answerer.h"
 #include "gtk/support/gtk_loop.h"
 
 namespace platform {
 namespace {
+
+using test_support::answer_dialogs;
+using test_support::SeenDialog;
 
 class GtkAppTest : public testing::Test {
  protected:
@@ -60,62 +64,22 @@ TEST_F(GtkAppTest, AFailedSetupIsAFatalStop) {
               "Failed to setup app: the tray could not be built");
 }
 
-// Answers the next message dialog with `response` once it shows, after
-// noting its button labels.
-void answer_dialog(gint response, std::vector<std::string>& labels, std::string& title) {
-  static struct Pending {
-    gint response;
-    std::vector<std::string>* labels;
-    std::string* title;
-  } pending;
-  pending = {response, &labels, &title};
-  g_timeout_add(
-      50,
-      [](gpointer) -> gboolean {
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* at = windows; at; at = at->next) {
-          if (!GTK_IS_MESSAGE_DIALOG(at->data) || !gtk_widget_get_visible(GTK_WIDGET(at->data))) {
-            continue;
-          }
-          GtkDialog* dialog = GTK_DIALOG(at->data);
-          *pending.title = gtk_window_get_title(GTK_WINDOW(dialog));
-          GList* buttons =
-              gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_action_area(dialog)));
-          for (GList* b = buttons; b; b = b->next) {
-            if (GTK_IS_BUTTON(b->data))
-              pending.labels->push_back(gtk_button_get_label(GTK_BUTTON(b->data)));
-          }
-          g_list_free(buttons);
-          gtk_dialog_response(dialog, pending.response);
-          g_list_free(windows);
-          return G_SOURCE_REMOVE;
-        }
-        g_list_free(windows);
-        return G_SOURCE_CONTINUE;
-      },
-      nullptr);
-}
-
 TEST_F(GtkAppTest, MessageDialogsBlockAndGiveTheButtonChosen) {
   auto app = make_app({});
   MessageDialog warning{"Needs Git", "Install it?", MessageKind::Warning, "Open download page",
                         "Close"};
-  std::vector<std::string> labels;
-  std::string title;
-  answer_dialog(GTK_RESPONSE_OK, labels, title);
+  std::vector<SeenDialog> seen;
+  // The second is closed without a button.
+  answer_dialogs({GTK_RESPONSE_OK, GTK_RESPONSE_DELETE_EVENT, GTK_RESPONSE_OK}, seen);
   EXPECT_EQ(app->show_message(warning), DialogAnswer::Ok);
-  EXPECT_EQ(title, "Needs Git");
-  EXPECT_EQ(labels, (std::vector<std::string>{"Close", "Open download page"}));
-
-  labels.clear();
-  answer_dialog(GTK_RESPONSE_DELETE_EVENT, labels, title);  // closed without a button
   EXPECT_EQ(app->show_message(warning), DialogAnswer::Cancel);
-
-  labels.clear();
-  answer_dialog(GTK_RESPONSE_OK, labels, title);
   EXPECT_EQ(app->show_message({"Velmo Quillanthorpe", "Missing files", MessageKind::Error, "", ""}),
             DialogAnswer::Ok);
-  EXPECT_EQ(labels.size(), 1u);  // the error box has its one OK button
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].title, "Needs Git");
+  EXPECT_EQ(seen[0].text, "Install it?");
+  EXPECT_EQ(seen[0].buttons, (std::vector<std::string>{"Close", "Open download page"}));
+  EXPECT_EQ(seen[2].buttons.size(), 1u);  // the error box has its one OK button
 }
 
 TEST_F(GtkAppTest, TheResourceFolderIsTheProgramsOwn) {

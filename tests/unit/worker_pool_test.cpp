@@ -1,0 +1,30 @@
+#include "src/platform/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+namespace platform {
+namespace {
+
+// Two tasks that each wait for the other finish only on two threads at once.
+TEST(WorkerPool, RunsTasksSideBySide) {
+  WorkerPool pool(2);
+  std::promise<void> first_started, second_started;
+  std::promise<bool> first_done, second_done;
+  pool.spawn([&] {
+    first_started.set_value();
+    first_done.set_value(second_started.get_future().wait_for(std::chrono::seconds(5)) ==
+                         std::future_status::ready);
+  });
+  pool.spawn([&] {
+    second_started.set_value();
+    second_done.set_value(true);
+  });
+  EXPECT_TRUE(first_done.get_future().get());
+  EXPECT_TRUE(second_done.get_future().get());
+}
+
+}  // namespace
+}  // namespace platform
