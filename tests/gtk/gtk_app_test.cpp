@@ -82,6 +82,13 @@ TEST_F(GtkAppTest, MessageDialogsBlockAndGiveTheButtonChosen) {
   EXPECT_EQ(seen[2].buttons.size(), 1u);  // the error box has its one OK button
 }
 
+TEST_F(GtkAppTest, RestartStartsTheProgramAgainWithItsArguments) {
+  AppSpec spec;
+  // Started again with these arguments, this test program runs no test and ends with 0.
+  GtkApp app(std::move(spec), AppContext{}, {"gtk_app_test", "--gtest_filter=-*"}, nullptr);
+  EXPECT_EXIT(app.restart(), testing::ExitedWithCode(0), "");
+}
+
 TEST_F(GtkAppTest, TheResourceFolderIsTheProgramsOwn) {
   auto app = make_app({});
   auto folder = app->resource_dir();

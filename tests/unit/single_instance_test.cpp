@@ -1,6 +1,7 @@
 #include "src/platform/single_instance.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -110,15 +112,23 @@ TEST(SingleInstance, ASocketLeftByAnEndedInstanceIsReplaced) {
   EXPECT_TRUE(inbox.wait_for(1));
 }
 
-TEST(SingleInstance, ReleasingLetsTheNextLaunchBeFirst) {
+TEST(SingleInstance, ReleasingLetsTheNextLaunchBeFirstWhileItsChildrenRun) {
   TempDir folder;
   Inbox inbox;
   auto primary = acquire_primary(folder.path(), inbox);
   ASSERT_NE(primary, nullptr);
+  // A child started meanwhile (the engine, say) must not keep the lock.
+  pid_t child = 0;
+  char sleep_program[] = "/bin/sleep";
+  char seconds[] = "5";
+  char* child_args[] = {sleep_program, seconds, nullptr};
+  ASSERT_EQ(::posix_spawn(&child, sleep_program, nullptr, nullptr, child_args, environ), 0);
   primary->release();
   EXPECT_FALSE(std::filesystem::exists(folder.path() / (std::string(kIdentifier) + ".sock")));
   Inbox next;
   EXPECT_NE(acquire_primary(folder.path(), next), nullptr);
+  ::kill(child, SIGTERM);
+  ::waitpid(child, nullptr, 0);
 }
 
 TEST(SingleInstanceFolder, IsPrivateToTheUser) {
