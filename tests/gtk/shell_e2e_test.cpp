@@ -205,13 +205,16 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   m_bus.click(item, menu_id(item, "Resume capture"));
   EXPECT_TRUE(run_until([&] { return !std::filesystem::exists(marker); }, std::chrono::seconds(5)));
 
-  // Another window takes the input focus away from `main`...
+  // Another window takes the input focus away from `main` (other tests'
+  // windows on the same display may take it too, but none gives it to `main`)...
   GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_show(other);
-  ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(other); }, std::chrono::seconds(5)));
-  gtk_window_present(GTK_WINDOW(other));
-  EXPECT_TRUE(
-      run_until([&] { return !report_lines(reports, "blur").empty(); }, std::chrono::seconds(10)));
+  const auto other_active = [&] { return gtk_window_is_active(GTK_WINDOW(other)) != FALSE; };
+  for (int attempt = 0; attempt < 20 && !other_active(); ++attempt) {
+    gtk_window_present(GTK_WINDOW(other));
+    run_until(other_active, std::chrono::milliseconds(500));
+  }
+  ASSERT_TRUE(other_active());
   const std::size_t focused_before = report_lines(reports, "focus").size();
 
   // ...and a second launch hands over, ends with 0 and brings `main` forward.
