@@ -185,7 +185,7 @@ Result<UrlPattern> UrlPattern::parse(std::string_view text) {
   pattern.m_text = std::string(text);
   for (std::size_t i = 0; i < given.size(); ++i) {
     if (!given[i]) {
-      pattern.m_components[i] = {Piece{Piece::Kind::Wildcard, {}}};
+      pattern.m_components[i] = {Segment{Segment::Kind::Wildcard, {}}};
       continue;
     }
     auto component = compile(*given[i], i == kProtocol || i == kHostname);
@@ -196,11 +196,11 @@ Result<UrlPattern> UrlPattern::parse(std::string_view text) {
 }
 
 Result<UrlPattern::Component> UrlPattern::compile(std::string_view pattern, bool lower_case) {
-  Component pieces;
+  Component segments;
   const auto append_literal = [&](char c) {
-    if (pieces.empty() || pieces.back().kind != Piece::Kind::Literal)
-      pieces.push_back({Piece::Kind::Literal, {}});
-    pieces.back().text += lower_case ? to_lower_ascii(c) : c;
+    if (segments.empty() || segments.back().kind != Segment::Kind::Literal)
+      segments.push_back({Segment::Kind::Literal, {}});
+    segments.back().text += lower_case ? to_lower_ascii(c) : c;
   };
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
@@ -211,7 +211,7 @@ Result<UrlPattern::Component> UrlPattern::compile(std::string_view pattern, bool
     } else if (c == '*') {
       if (i + 1 < pattern.size() && (pattern[i + 1] == '+' || pattern[i + 1] == '?'))
         return fail(Error::Code::Unsupported, "URL pattern modifiers are not supported");
-      pieces.push_back({Piece::Kind::Wildcard, {}});
+      segments.push_back({Segment::Kind::Wildcard, {}});
     } else if (c == '(' || c == ')' || c == '{' || c == '}' ||
                (c == ':' && i + 1 < pattern.size() && is_name_start(pattern[i + 1]))) {
       return fail(Error::Code::Unsupported,
@@ -220,29 +220,29 @@ Result<UrlPattern::Component> UrlPattern::compile(std::string_view pattern, bool
       append_literal(c);
     }
   }
-  return pieces;
+  return segments;
 }
 
 // Glob matching in which a wildcard takes any run of characters, the empty
 // one included; the latest wildcard backtracks one character at a time.
 bool UrlPattern::matches(const Component& component, std::string_view value) {
-  std::size_t piece = 0;
+  std::size_t segment = 0;
   std::size_t at = 0;
-  std::optional<std::pair<std::size_t, std::size_t>> resume;  // (piece after *, value position)
+  std::optional<std::pair<std::size_t, std::size_t>> resume;  // (segment after *, value position)
   while (true) {
-    if (piece == component.size()) {
+    if (segment == component.size()) {
       if (at == value.size()) return true;
-    } else if (component[piece].kind == Piece::Kind::Wildcard) {
-      resume = {piece + 1, at};
-      ++piece;
+    } else if (component[segment].kind == Segment::Kind::Wildcard) {
+      resume = {segment + 1, at};
+      ++segment;
       continue;
-    } else if (value.substr(at).starts_with(component[piece].text)) {
-      at += component[piece].text.size();
-      ++piece;
+    } else if (value.substr(at).starts_with(component[segment].text)) {
+      at += component[segment].text.size();
+      ++segment;
       continue;
     }
     if (!resume || resume->second == value.size()) return false;
-    piece = resume->first;
+    segment = resume->first;
     at = ++resume->second;
   }
 }

@@ -46,12 +46,12 @@ class UrlPattern {
 
  private:
   // One run of literal text or one full wildcard.
-  struct Piece {
+  struct Segment {
     enum class Kind { Literal, Wildcard };
     Kind kind;
     std::string text;
   };
-  using Component = std::vector<Piece>;
+  using Component = std::vector<Segment>;
 
   static Result<Component> compile(std::string_view pattern, bool lower_case);
   static bool matches(const Component& component, std::string_view value);
