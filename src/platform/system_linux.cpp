@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,9 +38,15 @@ class LinuxSystem final : public System {
   }
 
   Result<std::string> read_file(const std::filesystem::path& path) const override {
-    // Plain reads: a stream would throw on a folder.
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Plain reads: a stream would throw on a folder. Opening without blocking
+    // and reading only regular files keeps a named pipe from blocking start-up
+    // and a device such as /dev/zero from filling memory.
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.valid()) return fail(Error::Code::NotFound, std::generic_category().message(errno));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+      return fail(Error::Code::Io, std::generic_category().message(errno));
+    if (!S_ISREG(info.st_mode)) return fail(Error::Code::Io, "not a regular file");
     std::string content;
     char buffer[8192];
     for (;;) {

@@ -1,11 +1,14 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "src/platform/system.h"
@@ -144,6 +147,20 @@ TEST_F(LinuxSystem, FilesAndFolders) {
   EXPECT_FALSE(system->exists(temp.path() / "dangling"));
   std::ofstream(temp.path() / "file");
   EXPECT_FALSE(system->create_folders(temp.path() / "file" / "sub"));
+}
+
+// A named pipe (or a device) where a file should be would block the read, or
+// never end; only regular files are read.
+TEST_F(LinuxSystem, ReadingAPipeFailsAtOnce) {
+  const auto fifo = temp.path() / "locator.toml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto reading = std::async(std::launch::async, [&] { return system->read_file(fifo); });
+  if (reading.wait_for(1s) == std::future_status::timeout) {
+    // Let a blocked reader go: it then sees an empty file.
+    const int writer = ::open(fifo.c_str(), O_WRONLY);
+    if (writer >= 0) ::close(writer);
+  }
+  EXPECT_FALSE(reading.get());
 }
 
 TEST_F(LinuxSystem, ProgramFolderAndSearchPath) {
