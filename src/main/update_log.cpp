@@ -14,7 +14,10 @@ constexpr const char* kUpdateLogFolder = "Velmo Quillanthorpe";
 }  // namespace
 
 std::optional<std::filesystem::path> update_log_path(const platform::System& system) {
-  auto base = system.known_folder(platform::KnownFolder::LocalAppData);
+  // LOCALAPPDATA is taken as the system holds it, valid Unicode or not; only
+  // when it is unset does the platform's folder stand in.
+  std::optional<std::filesystem::path> base = system.environment_bytes("LOCALAPPDATA");
+  if (!base) base = system.known_folder(platform::KnownFolder::LocalAppData);
   if (!base) return std::nullopt;
   return *base / kUpdateLogFolder / "update.log";
 }

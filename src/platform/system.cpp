@@ -2,6 +2,14 @@
 
 namespace platform {
 
+std::optional<std::string> System::environment_bytes(std::string_view name) const {
+  for (const std::string& entry : environment()) {
+    if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
+      return entry.substr(name.size() + 1);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::filesystem::path> System::known_folder(KnownFolder folder) const {
   switch (folder) {
     case KnownFolder::LocalAppData:

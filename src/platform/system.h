@@ -49,6 +49,9 @@ class System {
   virtual std::optional<std::string> environment_variable(std::string_view name) const = 0;
   // The environment this process was given, as "NAME=value" entries.
   virtual std::vector<std::string> environment() const = 0;
+  // The variable's value as the system holds it, with no Unicode check; none
+  // when it is unset.
+  std::optional<std::string> environment_bytes(std::string_view name) const;
 
   // Any kind of entry; a dangling link does not count.
   virtual bool exists(const std::filesystem::path& path) const = 0;

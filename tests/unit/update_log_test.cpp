@@ -65,6 +65,16 @@ TEST_F(UpdateLogTest, FindsItsFolderWithoutLocalAppData) {
   append_update_log(system, "lost");  // nothing to write to, and nothing fails
 }
 
+TEST_F(UpdateLogTest, TakesLocalAppDataAsTheSystemHoldsItUnicodeOrNot) {
+  system.variables.erase("LOCALAPPDATA");
+  system.variables["XDG_DATA_HOME"] = (dir.path() / "xdg").string();
+  const std::filesystem::path base = dir.path().string() + "/caf\xE9";
+  system.raw_environment = {"LOCALAPPDATA=" + base.string()};
+  append_update_log(system, "raw bytes", system_clock::time_point(seconds(4)));
+  EXPECT_EQ(read_file(base / "Velmo Quillanthorpe" / "update.log"), "4 raw bytes\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "xdg"));
+}
+
 TEST_F(UpdateLogTest, LosesTheLineWhenTheFolderCannotBeMade) {
   test_support::write_file(dir.path() / "a-file", "");
   system.variables["LOCALAPPDATA"] = (dir.path() / "a-file").string();
