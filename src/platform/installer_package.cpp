@@ -33,10 +33,11 @@ Result<InstallerFile> extract_installer(std::span<const std::uint8_t> package,
     auto chosen = choose(file);
     if (!chosen) continue;
     std::error_code ec;
-    std::vector<std::uint8_t> bytes(std::filesystem::file_size(file, ec));
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return fail(Error::Code::Io, "could not read " + file.string() + ": " + ec.message());
+    std::vector<std::uint8_t> bytes(size);
     std::ifstream in(file, std::ios::binary);
-    if (ec ||
-        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
       return fail(Error::Code::Io, "could not read " + file.string());
     return InstallerFile{*chosen, std::move(bytes)};
   }

@@ -75,6 +75,18 @@ TEST(ExtractInstaller, RefusesWhatIsNotAnInstaller) {
   }
 }
 
+TEST(ExtractInstaller, AnUnpackedInstallerThatCannotBeReadFails) {
+  std::string zip = test_support::make_zip({{"Velmo.AppImage", kElf}});
+  // The chosen file is gone by the time it is read.
+  auto vanishing = [](const std::filesystem::path& file) -> std::optional<PackageKind> {
+    std::filesystem::remove(file);
+    return PackageKind::Elf;
+  };
+  auto result = extract_installer(bytes(zip), kElfOnly, vanishing);
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().message.find("could not read"), std::string::npos);
+}
+
 TEST(UnpackZip, WritesEntriesBelowTheFolder) {
   TempDir dir;
   std::string zip =
