@@ -7,6 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { launchBrowser, newPage } from './support/browser.mjs';
 import { startEngine, freePort } from './support/engine.mjs';
 import { NodeEventSource, loadEngineLink } from './support/engine-link.mjs';
 
@@ -545,6 +546,77 @@ describe('the event stream against the engine stand-in', () => {
     assert.deepEqual([rest.action, rest.project, rest.file_id], ['read', SLUG, 'PLAN']);
     assert.equal(link.stream.isRestEvent(rest), true);
   });
+});
+
+describe('the same client inside Chromium, from the engine page origin', () => {
+  // The browser adds what Node does not: an Origin header on writes, CORS and
+  // its own EventSource. The page is the engine's own address; the client
+  // modules are handed to it under that origin.
+  for (const host of ['127.0.0.1', 'localhost']) {
+    test(`writes, reads and follows the stream from http://${host}`, async (t) => {
+      const browser = await launchBrowser();
+      t.after(() => browser.close());
+      const page = await newPage(browser);
+      const origin = `http://${host}:${engine.port}`;
+      await page.route(`${origin}/app/link/*.js`, (route) =>
+        route.fulfill({
+          contentType: 'text/javascript',
+          body: readFileSync(link.files[new URL(route.request().url()).pathname.endsWith('stream.js') ? 'stream' : 'client'], 'utf8'),
+        }),
+      );
+      await page.route(`${origin}/app/`, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>link</title>' }));
+      await page.goto(`${origin}/app/`);
+
+      const outcome = await page.evaluate(
+        async ({ token, slug }) => {
+          const { EngineClient } = await import('/app/link/client.js');
+          const { EventStream } = await import('/app/link/stream.js');
+          const api = new EngineClient(`${location.origin}/v1`, () => token);
+          const events = [];
+          const stream = new EventStream({ url: () => api.eventsUrl(), onEvent: (event) => events.push(event) });
+          stream.start();
+          const settle = async (check) => {
+            for (let i = 0; i < 250 && !check(); i += 1) await new Promise((resolve) => setTimeout(resolve, 20));
+          };
+          await settle(() => stream.state === 'live');
+          const state = stream.state;
+          const results = {};
+          const attempt = async (name, call) => {
+            try {
+              results[name] = { ok: await call() };
+            } catch (error) {
+              results[name] = { code: error.code ?? String(error), status: error.status };
+            }
+          };
+          await attempt('pause', () => api.setCapture(true, 60));
+          await attempt('resume', () => api.setCapture(false));
+          await attempt('connect', () => api.connect('gemini_cli', { access: 'read' }));
+          await attempt('disconnect', () => api.disconnect('gemini_cli'));
+          const [task] = await api.index(slug, { type: 'task', status: 'planned' });
+          await attempt('start', () => api.startTask(slug, task.id));
+          const moved = (await api.index(slug, { type: 'task' })).find((entry) => entry.id === task.id);
+          await attempt('update', () => api.updateTask(slug, task.id, { base_version: moved.version, status: 'planned' }));
+          await attempt('code', () => api.pairCode());
+          await attempt('unpair', () => api.unpair('nobody'));
+          await settle(() => events.some((event) => event.tool === 'task_planned'));
+          stream.stop();
+          return { state, results, tools: events.map((event) => event.tool) };
+        },
+        { token: engine.token, slug: SLUG },
+      );
+      assert.equal(outcome.state, 'live', page.problems.join('\n'));
+      const { results } = outcome;
+      assert.deepEqual(results.pause.ok.paused, true);
+      assert.deepEqual(results.resume.ok.paused, false);
+      assert.equal(results.connect.ok.connected, true);
+      assert.equal(results.disconnect.ok.connected, false);
+      assert.ok(results.start.ok, JSON.stringify(results.start));
+      assert.ok(results.update.ok, JSON.stringify(results.update));
+      assert.equal(typeof results.code.ok.display, 'string');
+      assert.deepEqual(results.unpair, { code: 'not_found', status: 404 });
+      assert.deepEqual(outcome.tools, ['task_active', 'task_planned']);
+    });
+  }
 });
 
 describe('error answers as the client reads them', () => {

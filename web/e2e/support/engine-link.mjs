@@ -10,7 +10,10 @@ import { REPO } from './engine.mjs';
 
 const WEB = join(REPO, 'web');
 
-/** Resolves with { client, stream, dispose }: the two modules and the cleanup of their bundle. */
+/**
+ * Resolves with { client, stream, files, dispose }: the two modules, the paths
+ * of their bundled files (to serve them to a browser) and the cleanup.
+ */
 export async function loadEngineLink() {
   const outDir = await mkdtemp(join(tmpdir(), 'vq-link-'));
   await build({
@@ -28,10 +31,12 @@ export async function loadEngineLink() {
       },
     },
   });
-  const load = (name) => import(pathToFileURL(join(outDir, `${name}.js`)).href);
+  const files = { client: join(outDir, 'client.js'), stream: join(outDir, 'stream.js') };
+  const load = (name) => import(pathToFileURL(files[name]).href);
   return {
     client: await load('client'),
     stream: await load('stream'),
+    files,
     dispose: () => rm(outDir, { recursive: true, force: true }),
   };
 }
