@@ -51,6 +51,11 @@ describe('paletteRows', () => {
     ]);
   });
 
+  it('shows only the project under a file hit without a summary', () => {
+    const bare: SearchHit = { ...hit, summary: '' };
+    expect(rows('zzz', [bare]).map((r) => r.sub)).toEqual(['demo']);
+  });
+
   it('closes first, then goes to the encoded file address', () => {
     const order: string[] = [];
     const [row] = paletteRows({

@@ -70,7 +70,7 @@ export function paletteRows({ query, shortcuts, projects, hits, go, close }: Pal
       id: `f:${hit.project}:${hit.id}`,
       section: 'Files',
       label: hit.title,
-      sub: `${hit.project} · ${hit.summary}`,
+      sub: hit.summary ? `${hit.project} · ${hit.summary}` : hit.project,
       dot: typeColor(hit.type, hit.status),
       run: then(() => go(`/file/${encodeURIComponent(hit.project)}/${encodeURIComponent(hit.id)}`)),
     });
