@@ -33,7 +33,7 @@ export function summarizeChanges(report: ChangesReport | null | undefined, lines
       decided: count('decision'),
       blocked: count('blocked'),
       who: [...new Set(entries.map((entry) => entry.agent))],
-      lines: entries.filter((entry) => entry.event in changeVerbs).slice(0, lines),
+      lines: entries.filter((entry) => Object.hasOwn(changeVerbs, entry.event)).slice(0, lines),
     });
   }
   return summaries.sort((a, b) => b.finished + b.decided - (a.finished + a.decided) || b.updates - a.updates);

@@ -212,6 +212,13 @@ describe('summarizeChanges', () => {
     expect(summaries[0]?.lines.map((l) => l.text)).toEqual(['one', 'two', 'three']);
     expect(summaries[3]).toMatchObject({ lines: [], who: ['codex', 'claude_code'] });
   });
+
+  it('lists only the events that have a verb, not names that every object answers to', () => {
+    const report: ChangesReport = {
+      projects: [{ project: 'odd', entries: [entry('codex', 'constructor', 'x'), entry('codex', 'toString', 'y')] }],
+    };
+    expect(summarizeChanges(report)[0]?.lines).toEqual([]);
+  });
 });
 
 describe('WhatsNew', () => {
