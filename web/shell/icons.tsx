@@ -73,7 +73,9 @@ export const IconChart = icon(
   'IconChart',
   <>
     <path d="M3.5 20.5h17" />
-    <path d="M7 17v-5M12 17V7M17 17v-8" strokeWidth={2.4} />
+    <rect x="6" y="12" width="2" height="5" rx=".6" />
+    <rect x="11" y="7" width="2" height="10" rx=".6" />
+    <rect x="16" y="9" width="2" height="8" rx=".6" />
   </>,
 );
 
