@@ -16,7 +16,6 @@
 #if defined(__linux__)
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,9 +31,8 @@
 
 #include "src/platform/installer_package.h"
 #include "src/platform/installer_start.h"
+#include "src/platform/process_linux.h"
 #include "src/platform/unique_fd_linux.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -101,24 +99,15 @@ std::vector<std::string> own_arguments() {
   return args;
 }
 
+// The new program keeps the standard streams and gets none of this
+// process's other descriptors.
 Result<void> start_program(const std::filesystem::path& program) {
-  std::vector<std::string> args = own_arguments();
-  args.insert(args.begin(), program.string());
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  // The new program gets the standard streams and none of this process's
-  // other descriptors.
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    errno = rc;
-    return os_error("could not start the updated program");
-  }
+  auto started = linux_process::start({.program = program,
+                                       .args = own_arguments(),
+                                       .environment = std::nullopt,
+                                       .input = StandardInput::Inherit});
+  if (!started)
+    return fail(Error::Code::Io, "could not start the updated program: " + started.error().message);
   return {};
 }
 

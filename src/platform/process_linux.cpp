@@ -192,6 +192,17 @@ Result<int> run_discarding_output(const ProcessCommand& command) {
   return wait_for(*pid);
 }
 
+Result<void> start(const ProcessCommand& command) {
+  auto launch = prepare(command);
+  if (!launch) return launch.error();
+  auto null_fd = open_null();
+  if (!null_fd) return null_fd.error();
+  const int stdin_fd = command.input == StandardInput::Null ? null_fd->get() : -1;
+  auto pid = spawn(*launch, {stdin_fd, -1, -1});
+  if (!pid) return pid.error();
+  return {};
+}
+
 Result<void> start_detached(const ProcessCommand& command,
                             const std::optional<std::filesystem::path>& log) {
   auto launch = prepare(command);
