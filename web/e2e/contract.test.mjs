@@ -239,6 +239,12 @@ describe('the engine client against the engine stand-in', () => {
     conforms(conflict.data, { error: (v) => v === 'conflict', message: 'text', current_text: 'text', current_version: 'text' });
     assert.equal(conflict.data.current_version, decision.version);
     assert.equal(conflict.data.current_text, decision.content);
+    // The file page saves what it read, against the version it read, at the path it read.
+    await api.writeFile(SLUG, { path: decision.path, content: `${decision.content}\nSaved.\n`, base_version: decision.version });
+    const saved = await api.read(SLUG, 'D-001', 'full');
+    assert.match(saved.content, /Saved\.\n$/);
+    const late = await rejection(() => api.writeFile(SLUG, { path: decision.path, content: decision.content, base_version: decision.version }));
+    assert.deepEqual([late.code, late.conflict.current_version], ['conflict', saved.version]);
 
     const related = await traced(() => api.related(SLUG, 'D-001'));
     assert.deepEqual(related.requests.map((r) => r.line), [`GET /projects/${SLUG}/related/D-001`]);
