@@ -365,6 +365,9 @@ describe('the engine client against the engine stand-in', () => {
       { line: `POST /projects/${SLUG}/archive`, type: 'application/json', body: { file_id: 'D-001', reason: 'superseded' } },
     ]);
     assert.equal((await api.read(SLUG, 'D-001')).status, 'archived');
+    const refused = await rejection(() => api.archive(SLUG, 'PLAN', 'superseded'));
+    assert.deepEqual([refused.code, refused.status], ['forbidden', 403]);
+    conforms(refused.data, { error: 'text', message: 'text' });
   });
 
   test('a paged index of more than one page comes whole, through next_cursor', async () => {
