@@ -25,8 +25,7 @@ export interface FrontMatter {
   raw: string;
 }
 
-// The opening fence, at least one line (possibly empty), then the first closing fence.
-const FRONT_MATTER = /^---\r?\n([^\n]*?(?:\r?\n[^\n]*?)*?)\r?\n---(?:\r?\n|$)/;
+const OPEN_FENCE = /^---\r?\n/;
 const FIELD_LINE = /^([A-Za-z_][A-Za-z0-9_-]*):[ \t]*(.*)$/;
 const LIST_LINE = /^\s*-\s+(.+)$/;
 
@@ -34,11 +33,30 @@ function unquote(value: string): string {
   return value.length >= 2 && value.startsWith('"') && value.endsWith('"') ? value.slice(1, -1) : value;
 }
 
+/** Where the front matter's lines end and the body begins, or null when the text has none. */
+function frontMatterBounds(text: string): { start: number; end: number; body: number } | null {
+  const open = OPEN_FENCE.exec(text);
+  if (!open) return null;
+  const start = open[0].length;
+  // Line by line: a pattern with nested repetition backtracks without end on CR LF text that never closes.
+  for (let pos = start, first = true; ; first = false) {
+    const lineBreak = text.indexOf('\n', pos);
+    const line = lineBreak === -1 ? text.slice(pos) : text.slice(pos, lineBreak).replace(/\r$/, '');
+    if (line === '---') {
+      // Two fence lines in a row open no front matter: it holds at least one line.
+      if (first) return null;
+      const end = text[pos - 2] === '\r' ? pos - 2 : pos - 1;
+      return { start, end, body: lineBreak === -1 ? text.length : lineBreak + 1 };
+    }
+    if (lineBreak === -1) return null;
+    pos = lineBreak + 1;
+  }
+}
+
 export function parseFrontMatter(text: string): FrontMatter {
-  const match = FRONT_MATTER.exec(text);
-  const raw = match?.[1] ?? '';
-  // Two fence lines in a row open no front matter.
-  if (!match || /^---\r?$/.test(raw.split('\n')[0] ?? '')) return { fields: [], body: text, raw: '' };
+  const bounds = frontMatterBounds(text);
+  if (!bounds) return { fields: [], body: text, raw: '' };
+  const raw = text.slice(bounds.start, bounds.end);
   const fields: [string, string][] = [];
   for (const line of raw.split(/\r?\n/)) {
     const field = FIELD_LINE.exec(line);
@@ -53,7 +71,7 @@ export function parseFrontMatter(text: string): FrontMatter {
       last[1] = last[1] === '' ? value : `${last[1]}, ${value}`;
     }
   }
-  return { fields, body: text.slice(match[0].length), raw };
+  return { fields, body: text.slice(bounds.body), raw };
 }
 
 export interface PlanItem {

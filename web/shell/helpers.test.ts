@@ -55,6 +55,9 @@ describe('parseFrontMatter', () => {
     ['a leading blank line', '\n---\na: 1\n---\nbody'],
     ['two fences in a row', '---\n---\na: 1\n---\n'],
     ['no closing fence', '---\na: 1\nbody'],
+    // A CR LF note that opens with a rule and never closes it once made the parser backtrack without end.
+    ['CR LF lines and no closing fence', `---\r\n${'a: 1\r\n'.repeat(60)}body`],
+    ['a fence with a CR but no line break at the end', '---\na: 1\n---\r'],
   ])('has no front matter with %s', (_, text) => {
     expect(parseFrontMatter(text)).toEqual({ fields: [], body: text, raw: '' });
   });
