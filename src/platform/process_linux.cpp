@@ -146,6 +146,9 @@ void drain(UniqueFd& out, UniqueFd& err, std::string& out_text, std::string& err
   ::dup2(fds.input, STDIN_FILENO);
   ::dup2(fds.output, STDOUT_FILENO);
   ::dup2(fds.error, STDERR_FILENO);
+  // A descriptor that already had its place (our own streams were closed, so
+  // it was opened as 0, 1 or 2) keeps its close-on-exec flag through dup2.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) ::fcntl(fd, F_SETFD, 0);
   // Every other descriptor closes at exec; `report` stays open until then.
   ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   ::execve(launch.program.c_str(), launch.argv.get(), launch.environment());

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -105,6 +106,29 @@ TEST_F(LinuxSystem, DetachedProcessWithoutALogStillStarts) {
   for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
     std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
+// A shell started with its standard streams closed (as some launchers do)
+// opens the null device and the log as descriptors 0 and 1 itself; the
+// engine must still get them as its streams.
+TEST_F(LinuxSystem, DetachedProcessGetsItsStreamsWhenOursWereClosed) {
+  const auto log = temp.path() / "engine.log";
+  const auto marker = temp.path() / "done";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int fd = 0; fd <= 2; ++fd) ::close(fd);
+    const auto started = make_system()->start_detached(
+        shell("echo out; echo err >&2; touch '" + marker.string() + "'"), log);
+    ::_exit(started ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(std::filesystem::exists(marker));
+  EXPECT_EQ(read(log), "out\nerr\n");
 }
 
 TEST_F(LinuxSystem, ProbeConnectsOnlyToAListeningPort) {
