@@ -141,7 +141,9 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
     if (['POST', 'PATCH', 'PUT', 'DELETE'].includes(req.method)) body = await readJsonBody(req);
     else checkBodyType(req);
     const actor = {
-      agent: checkAgent(req.headers['x-quillanthorpe-agent'], 'user'),
+      // Without an agent header the caller is the person at this PC, whom the
+      // interface shows as "You".
+      agent: checkAgent(req.headers['x-quillanthorpe-agent'], 'you'),
       client: 'rest',
       viaClient: typeof req.headers['x-quillanthorpe-client'] === 'string' ? req.headers['x-quillanthorpe-client'] : null,
       device: caller.device,

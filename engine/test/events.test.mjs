@@ -54,7 +54,7 @@ test('a recorded action reaches every listener; REST reads show as client rest; 
     assert.equal(t.engine.ctx.hub.size, 1);
     await t.request('GET', `/v1/projects/${slug}/files/PLAN`);
     const read = await two.next((e) => e.name === 'activity' && e.data.action === 'read');
-    assert.deepEqual([read.data.client, read.data.agent, read.data.file_id], ['rest', 'user', 'PLAN']);
+    assert.deepEqual([read.data.client, read.data.agent, read.data.file_id], ['rest', 'you', 'PLAN']);
   } finally {
     one.close();
     two.close();

@@ -38,7 +38,7 @@ test('projects: create, list with plan progress, a taken name and bad bodies', a
       assert.equal(answer.json.error, code);
     }
     const log = execFileSync('git', ['log', '--format=%an %s'], { cwd: path.join(t.root, 'projects', slug), encoding: 'utf8' });
-    assert.match(log, /^user Create the project Board pack for March/m);
+    assert.match(log, /^you Create the project Board pack for March/m);
   });
 });
 
@@ -100,7 +100,7 @@ test('write: new files, saves against the version, and a stale version leaves th
     assert.equal(created.json.id, 'notes/idea');
     const read = (await t.request('GET', `${base}/${encodeURIComponent('notes/idea')}?part=full`)).json;
     assert.equal(read.version, created.json.version);
-    assert.match(read.content, /author: user/);
+    assert.match(read.content, /author: you/);
 
     const saved = await t.request('POST', base, { body: { path: read.path, content: read.content.replace('First.', 'Second.'), base_version: read.version }, headers: { 'x-quillanthorpe-agent': 'claude_code' } });
     assert.equal(saved.status, 200);
@@ -177,7 +177,7 @@ test('timeline, changes since a time and archive', async () => {
     assert.equal(archived.status, 200);
     assert.equal((await t.request('GET', `/v1/projects/${slug}/files/D-1`)).json.status, 'archived');
     const timeline = await t.request('GET', `/v1/projects/${slug}/timeline?limit=2`);
-    assert.deepEqual(timeline.json.entries.map((e) => [e.event, e.id, e.agent]), [['superseded', 'D-1', 'user'], ['edit', 'D-1', 'user']]);
+    assert.deepEqual(timeline.json.entries.map((e) => [e.event, e.id, e.agent]), [['superseded', 'D-1', 'you'], ['edit', 'D-1', 'you']]);
     assert.ok(timeline.json.entries.every((e) => typeof e.ts === 'string' && typeof e.text === 'string'));
     const changes = await t.request('GET', `/v1/changes?since=${encodeURIComponent(before)}`);
     assert.deepEqual(changes.json.projects.map((p) => [p.project, p.entries.length]), [[slug, 2]]);

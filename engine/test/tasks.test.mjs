@@ -39,7 +39,7 @@ test('task moves: version checks, reasons, start and finish ticking the plan', a
     assert.equal((await task('T-002')).status, 'done');
     assert.match(fs.readFileSync(path.join(t.root, 'projects', slug, 'PLAN.md'), 'utf8'), /- \[x\] Ship it/);
     const { entries } = (await t.request('GET', `/v1/projects/${slug}/timeline?limit=4`)).json;
-    assert.deepEqual(entries.map((e) => [e.event, e.id, e.agent]), [['checked', 'PLAN', 'codex'], ['done', 'T-002', 'codex'], ['started', 'T-002', 'user'], ['blocked', 'T-001', 'user']]);
+    assert.deepEqual(entries.map((e) => [e.event, e.id, e.agent]), [['checked', 'PLAN', 'codex'], ['done', 'T-002', 'codex'], ['started', 'T-002', 'you'], ['blocked', 'T-001', 'you']]);
     assert.equal(entries[1].how, 'By hand');
     assert.equal(entries[1].why, 'It was small');
     assert.equal(entries[3].why, 'Waiting for the account');
