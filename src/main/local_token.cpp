@@ -8,9 +8,11 @@
 namespace velmo_quillanthorpe {
 namespace {
 
-// The whole file, or none when it cannot be opened or read (a folder in its
-// place included: reading one fails with an exception from the stream).
+// The whole file, or none when it is not a regular file (a folder, a pipe or
+// a device in its place) or cannot be opened or read.
 std::optional<std::string> read_file(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   try {

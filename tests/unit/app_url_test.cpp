@@ -1,6 +1,7 @@
 #include "src/main/app_url.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -69,6 +70,16 @@ TEST(TokenFile, IsReadAnewOnEveryCall) {
 TEST(TokenFile, AFolderInItsPlaceGivesNone) {
   TempDir root;
   std::filesystem::create_directories(root.path() / ".quillanthorpe" / "local_token");
+  EXPECT_EQ(read_local_token(root.path()), std::nullopt);
+}
+
+// A pipe in the token's place would block the main thread for good if it
+// were opened for reading.
+TEST(TokenFile, APipeInItsPlaceGivesNoneAtOnce) {
+  TempDir root;
+  std::filesystem::create_directories(root.path() / ".quillanthorpe");
+  const auto pipe = root.path() / ".quillanthorpe" / "local_token";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   EXPECT_EQ(read_local_token(root.path()), std::nullopt);
 }
 
