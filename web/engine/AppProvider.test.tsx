@@ -4,7 +4,7 @@ import { TOKEN_KEY, browserAdapter, type Adapter } from './adapter';
 import { AppProvider } from './AppProvider';
 import { useApp, type AppState } from './app-state';
 import { desktopAdapter } from './desktop';
-import { FakeEventSource, useFakeClockAndStream } from './test-support';
+import { FakeEventSource, activityEvent, useFakeClockAndStream } from './test-support';
 import type { ActivityEvent, HealthReport } from './types';
 
 /** A small engine behind a fake fetch: each path answers from a settable function. */
@@ -62,17 +62,9 @@ function mount(adapter: Adapter) {
 const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
 const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
-const activity = (over: Partial<ActivityEvent>): ActivityEvent => ({
-  pid: 1,
-  ts: `${Math.random()}`,
-  tool: 'read_file',
-  file_id: 'T1',
-  agent: 'claude',
-  project: 'demo',
-  action: 'read',
-  client: 'claude_code',
-  ...over,
-});
+// Each event gets a time of its own, so none is taken for a repeat.
+const activity = (over: Partial<ActivityEvent>): ActivityEvent =>
+  activityEvent({ pid: 1, ts: `${Math.random()}`, ...over });
 
 async function emit(event: ActivityEvent) {
   await act(async () => FakeEventSource.last.emit('activity', event));

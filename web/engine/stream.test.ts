@@ -1,19 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { EventStream, RecentKeys, activityKey, isRestEvent, type StreamState } from './stream';
-import { FakeEventSource, useFakeClockAndStream } from './test-support';
+import { FakeEventSource, activityEvent, useFakeClockAndStream } from './test-support';
 import type { ActivityEvent } from './types';
 
-const event = (over: Partial<ActivityEvent> = {}): ActivityEvent => ({
-  pid: 7,
-  ts: '2026-01-01T10:00:00Z',
-  tool: 'read_file',
-  file_id: 'T1',
-  agent: 'claude',
-  project: 'demo',
-  action: 'read',
-  client: 'claude_code',
-  ...over,
-});
+const event = activityEvent;
 
 function makeStream() {
   const states: StreamState[] = [];

@@ -1,3 +1,4 @@
+import type { ActivityEvent } from './types';
 import { afterEach, beforeEach, vi } from 'vitest';
 
 /** An EventSource stand-in whose connections the test drives by hand. */
@@ -58,3 +59,16 @@ export function useFakeClockAndStream(): void {
     window.history.replaceState(null, '', '/');
   });
 }
+
+/** An activity event as the engine sends it, with the members a test names. */
+export const activityEvent = (over: Partial<ActivityEvent> = {}): ActivityEvent => ({
+  pid: 7,
+  ts: '2026-01-01T10:00:00Z',
+  tool: 'read_file',
+  file_id: 'T1',
+  agent: 'claude',
+  project: 'demo',
+  action: 'read',
+  client: 'claude_code',
+  ...over,
+});
