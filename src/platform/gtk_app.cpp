@@ -10,6 +10,7 @@
 #include "src/platform/gtk_compat.h"
 #include "src/platform/gtk_message_dialog.h"
 #include "src/platform/gtk_web_window.h"
+#include "src/platform/program_folder_linux.h"
 
 namespace platform {
 namespace {
@@ -120,11 +121,9 @@ void GtkApp::run_on_main_thread(std::function<void()> task) {
 }
 
 Result<std::filesystem::path> GtkApp::resource_dir() const {
-  std::error_code error;
-  auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error)
-    return fail(Error::Code::NotFound, "the program's own path is unknown: " + error.message());
-  return program.parent_path();
+  auto folder = running_program_folder();
+  if (!folder) return fail(Error::Code::NotFound, "the program's own path is unknown");
+  return *folder;
 }
 
 void GtkApp::run() {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "src/platform/process_linux.h"
+#include "src/platform/program_folder_linux.h"
 #include "src/platform/system.h"
 #include "src/platform/tcp_probe_linux.h"
 #include "src/platform/unicode_text.h"
@@ -94,10 +95,7 @@ class LinuxSystem final : public System {
   }
 
   std::optional<std::filesystem::path> program_folder() const override {
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::nullopt;
-    return program.parent_path();
+    return running_program_folder();
   }
 };
 
