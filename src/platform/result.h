@@ -81,6 +81,8 @@ class [[nodiscard]] Result<void> {
   bool m_failed = false;
 };
 
-inline Error fail(Error::Code code, std::string message) { return Error{code, std::move(message)}; }
+inline Error fail(Error::Code code, std::string message) {
+  return Error{code, std::move(message)};
+}
 
 }  // namespace platform
