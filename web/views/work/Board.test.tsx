@@ -158,6 +158,21 @@ describe('Board', () => {
     expect(client.state.toast).not.toHaveBeenCalled();
   });
 
+  it('uses the version in a move answer for the next move, before the board has refetched', async () => {
+    const client = setup({ tasks: [task('x', 'planned')] });
+    await screen.findByText('Task x');
+    // From now on the refetch is slow: it never answers within the test.
+    client.index.mockImplementation(() => new Promise(() => undefined));
+    client.startTask.mockResolvedValueOnce({ ok: true, id: 'x', version: 'v-after-start' });
+    await pressOn('Task x', 'ArrowRight');
+    await waitFor(() => expect(client.state.toast).toHaveBeenCalledWith('Task x → Active', 'ok'));
+    await act(async () => undefined);
+    await pressOn('Task x', 'ArrowLeft');
+    await waitFor(() =>
+      expect(client.updateTask).toHaveBeenCalledWith('web', 'x', { base_version: 'v-after-start', status: 'planned' }),
+    );
+  });
+
   function drag(title: string, label: string) {
     const data = { setData: vi.fn(), effectAllowed: '' };
     fireEvent.dragStart(card(title), { dataTransfer: data });

@@ -57,7 +57,12 @@ export function useTaskMoves({ api, slug, fetched, toast, onMoved, onFailed }: T
       setMoved(task.id);
       const label = boardColumns[columnIndex(to)]!.label;
       send(api, slug, task, to, words).then(
-        () => {
+        (answer) => {
+          // The moved task's new version, so a next move before the refetch is not refused as stale.
+          const version = (answer as { version?: unknown } | null)?.version;
+          if (typeof version === 'string') {
+            setTasks((list) => (list ?? []).map((t) => (t.id === task.id ? { ...t, version } : t)));
+          }
           toast(`${task.title} → ${label}`, 'ok');
           onMoved();
         },
