@@ -50,7 +50,8 @@ async function openAt(t, route) {
   const page = await newPage(browser);
   t.after(() => page.context().close());
   await page.goto(engine.appUrl);
-  await page.waitForFunction(() => localStorage.getItem('quillanthorpe.token'));
+  // Signed in and sent to the landing page first, so that redirect cannot race the route below.
+  await page.waitForURL(/#\/cluster\//);
   await page.goto(`${engine.origin}/app/#${route}`);
   return page;
 }
