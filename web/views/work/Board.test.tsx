@@ -173,6 +173,21 @@ describe('Board', () => {
     );
   });
 
+  it('keeps the focus on a card moved by keys, so the next key moves it on', async () => {
+    const tasks = [task('x', 'planned')];
+    const client = setup({ tasks });
+    client.startTask.mockImplementation(async () => {
+      tasks[0] = task('x', 'active');
+      return {};
+    });
+    await screen.findByText('Task x');
+    await pressOn('Task x', 'ArrowRight');
+    await waitFor(() => expect(within(column('Active')).getByRole('button', { name: /^Task x\./ })).toHaveFocus());
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowRight', altKey: true });
+    expect(screen.getByRole('dialog', { name: 'What is blocking “Task x”?' })).toBeInTheDocument();
+    expect(client.startTask).toHaveBeenCalledTimes(1);
+  });
+
   function drag(title: string, label: string) {
     const data = { setData: vi.fn(), effectAllowed: '' };
     fireEvent.dragStart(card(title), { dataTransfer: data });

@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useRef } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { useApp } from '../../engine/app-state';
 import { useAsync } from '../../engine/useAsync';
@@ -55,11 +55,14 @@ export function Board() {
   });
 
   const focused = useRef<string | null>(null);
+  const [keyMoved, setKeyMoved] = useState<string | null>(null);
   function moveFocusedCard(step: number) {
     const task = tasks?.find((t) => t.id === focused.current);
     if (!task) return;
     const to = steppedStatus(task.status, step);
-    if (columnIndex(to) !== columnIndex(task.status)) moveTask(task, to);
+    if (columnIndex(to) === columnIndex(task.status)) return;
+    setKeyMoved(document.activeElement?.closest('.task-card') ? task.id : null);
+    moveTask(task, to);
   }
   useShortcut('alt+right', 'Move the focused card right', 'Board', () => moveFocusedCard(1), { global: true });
   useShortcut('alt+left', 'Move the focused card left', 'Board', () => moveFocusedCard(-1), { global: true });
@@ -96,6 +99,7 @@ export function Board() {
                 loading={taskFetch.loading}
                 agents={agents}
                 moved={moved}
+                keyMoved={keyMoved}
                 onFocus={(id) => (focused.current = id)}
                 onDrop={moveTask}
               />

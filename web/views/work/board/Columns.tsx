@@ -10,12 +10,14 @@ export interface ColumnsProps {
   loading: boolean;
   agents: ReadonlyMap<string, string[]>;
   moved: string | null;
+  /** The card that keeps the focus through its move. */
+  keyMoved: string | null;
   onFocus: (id: string) => void;
   onDrop: (task: Task, to: BoardStatus) => void;
 }
 
 /** The four status columns; a drop moves the card being dragged on this page, never outside data. */
-export function Columns({ slug, tasks, loading, agents, moved, onFocus, onDrop }: ColumnsProps) {
+export function Columns({ slug, tasks, loading, agents, moved, keyMoved, onFocus, onDrop }: ColumnsProps) {
   const [dragging, setDragging] = useState<string | null>(null);
   const [dropColumn, setDropColumn] = useState<BoardStatus | null>(null);
   const groups = groupColumns(tasks ?? []);
@@ -58,6 +60,7 @@ export function Columns({ slug, tasks, loading, agents, moved, onFocus, onDrop }
               agents={agents.get(task.id) ?? []}
               dragging={dragging === task.id}
               moved={moved === task.id}
+              keepFocus={keyMoved === task.id}
               onDragStart={setDragging}
               onDragEnd={() => setDragging(null)}
               onFocus={onFocus}

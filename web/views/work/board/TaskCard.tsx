@@ -1,4 +1,4 @@
-import type { DragEvent } from 'react';
+import { useEffect, useRef, type DragEvent } from 'react';
 import { useNavigate } from 'react-router';
 import type { Task } from '../../../engine/types';
 import { firstSentence, relativeTime } from '../../../shell/format';
@@ -12,6 +12,8 @@ export interface TaskCardProps {
   agents: readonly string[];
   dragging: boolean;
   moved: boolean;
+  /** Takes the focus when mounted: the card a key moved into another column. */
+  keepFocus: boolean;
   onDragStart: (id: string) => void;
   onDragEnd: () => void;
   onFocus: (id: string) => void;
@@ -19,8 +21,13 @@ export interface TaskCardProps {
 
 const MAX_AVATARS = 4;
 
-export function TaskCard({ task, slug, columnLabel, agents, dragging, moved, ...on }: TaskCardProps) {
+export function TaskCard({ task, slug, columnLabel, agents, dragging, moved, keepFocus, ...on }: TaskCardProps) {
   const navigate = useNavigate();
+  const self = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    if (keepFocus) self.current?.focus();
+    // Only on mount: a card moved to another column is mounted anew there.
+  }, []);
   function dragStart(event: DragEvent<HTMLButtonElement>) {
     event.dataTransfer.setData('text/plain', task.id);
     event.dataTransfer.effectAllowed = 'move';
@@ -29,6 +36,7 @@ export function TaskCard({ task, slug, columnLabel, agents, dragging, moved, ...
   const classes = ['task-card', dragging ? 'dragging' : '', moved ? 'moved' : ''].filter(Boolean).join(' ');
   return (
     <button
+      ref={self}
       type="button"
       className={classes}
       draggable
