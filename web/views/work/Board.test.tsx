@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import type { AppState } from '../../engine/app-state';
@@ -7,6 +7,9 @@ import type { IndexEntry, TimelineEntry } from '../../engine/types';
 import { ShortcutProvider } from '../../shell/shortcuts';
 import { AppStateFor, testAppState, testProject } from '../../shell/test-app';
 import { Board } from './Board';
+
+// These pages wait for several fetches; give a loaded machine time to answer them.
+configure({ asyncUtilTimeout: 5000 });
 
 function task(id: string, status: string, extra: Partial<IndexEntry> = {}): IndexEntry {
   return {

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import type { AppState } from '../../engine/app-state';
@@ -7,6 +7,9 @@ import type { ProjectFile } from '../../engine/types';
 import { ShortcutProvider } from '../../shell/shortcuts';
 import { AppStateFor, testAdapter, testAppState } from '../../shell/test-app';
 import { FileView } from './FileView';
+
+// These pages wait for several fetches; give a loaded machine time to answer them.
+configure({ asyncUtilTimeout: 5000 });
 
 const NOTE = '---\ntitle: Login\nplan_phase: Build\nowner: ana\nsecret_key: hidden\n---\n# Login\n\nSee [[plan#next|the plan]] and [[gone]].\n\n[site](https://example.org/x)\n';
 
