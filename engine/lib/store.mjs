@@ -23,6 +23,22 @@ const MAX_CONTENT = 512 * 1024;
 
 export const isEngineFile = (id) => Object.hasOwn(ENGINE_FILES, id);
 
+/** The timeline kind of a task that reaches a status; other statuses are plain edits. */
+export const TASK_EVENTS = { active: 'started', blocked: 'blocked', done: 'done' };
+
+/**
+ * The timeline kind of a saved file, from its type and status before (null
+ * for a new file) and after: a decision that comes into force, a decision
+ * replaced, a task that moves, else an edit.
+ */
+export function saveEvent(before, after) {
+  if (before && before.type === after.type && before.status === after.status) return 'edit';
+  if (after.type === 'decision' && after.status === 'active') return 'decision';
+  if (after.type === 'decision' && after.status === 'superseded') return 'superseded';
+  if (after.type === 'task') return TASK_EVENTS[after.status] ?? 'edit';
+  return 'edit';
+}
+
 export function createStore(ctx) {
   const locks = new Map();
   const cache = new Map();
@@ -215,7 +231,7 @@ export function createStore(ctx) {
     return change(slug, agent, async () => ({
       result: { slug, title: name },
       message: `Create the project ${name}`,
-      entries: [{ id: 'PROJECT', event: 'started', text: `${agent} started ${name}` }],
+      entries: [{ id: 'PROJECT', event: 'started', text: name }],
     }));
   }
 
@@ -245,10 +261,11 @@ export function createStore(ctx) {
       fields.title ||= firstHeading(body) ?? fields.id;
       const text = stamp(fields, body, agent);
       await store(relative, text);
+      const before = current === null ? null : describe(relative, current);
       return {
         result: { ok: true, id: fields.id, path: relative, version: versionOf(text) },
         message: `${agent} edited ${fields.id}`,
-        entries: [{ id: fields.id, event: 'edit', text: `${agent} edited ${fields.title}` }],
+        entries: [{ id: fields.id, event: saveEvent(before, fields), text: fields.title }],
       };
     });
   }
