@@ -47,16 +47,20 @@ function bearer(req) {
 
 /**
  * Makes the engine server. Options: root (data root), port (0 for any),
- * webDir (built interface), clock ({now}), heartbeatMs, log (one line).
+ * webDir (built interface), clock ({now}), heartbeatMs, log (one line),
+ * env (the environment whose user folder holds the AI clients' settings).
  * Resolves when listening with {server, port, url, close, ctx}.
  */
-export async function startEngine({ root, port = 47821, webDir, clock = systemClock, heartbeatMs = 15000, log = console.log }) {
+export async function startEngine({ root, port = 47821, webDir, clock = systemClock, heartbeatMs = 15000, log = console.log, env = process.env }) {
   if (canSetUp(root)) await setupRoot(root);
   let token = await loadToken(root);
   const hub = createEventHub({ heartbeatMs, log });
-  const ctx = createContext({ root, clock, hub, log });
+  const ctx = createContext({ root, clock, hub, log, env });
   const router = createRouter(validators);
   for (const register of routeModules) register(router, ctx);
+
+  // The token the shell read at start: a repair of the root writes it back, never a new one.
+  ctx.heldToken = () => token;
 
   let listeningPort = port;
   const ownOrigins = () => [`http://127.0.0.1:${listeningPort}`, `http://localhost:${listeningPort}`];

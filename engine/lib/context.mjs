@@ -6,11 +6,12 @@ import { createCapture } from './capture.mjs';
 import { createStore } from './store.mjs';
 import { HttpError } from './http.mjs';
 
-export function createContext({ root, clock, hub, log }) {
+export function createContext({ root, clock, hub, log, env = process.env }) {
   const state = createState(root);
   const capture = createCapture({ root, clock });
   const ctx = {
     root,
+    env,
     clock,
     hub,
     log,

@@ -20,6 +20,8 @@ const ENGINE_FILES = { STATUS: 'STATUS.md', INDEX: 'INDEX.md', TIMELINE: 'TIMELI
 const ENGINE_PATHS = new Set(Object.values(ENGINE_FILES));
 const TIMELINE_LOG = path.join('.engine', 'timeline.jsonl');
 const MAX_CONTENT = 512 * 1024;
+/** The author of the engine's own commits. */
+export const ENGINE_AGENT = 'quillanthorpe';
 
 export const isEngineFile = (id) => Object.hasOwn(ENGINE_FILES, id);
 
@@ -184,7 +186,7 @@ export function createStore(ctx) {
       TIMELINE: ['Timeline', renderTimeline(entries)],
     };
     for (const [id, [title, body]] of Object.entries(derived)) {
-      const fields = { id, type: 'note', status: 'active', title, summary: `${title} of ${project?.title ?? slug}, kept by the engine after every change.`, updated: now, author: 'quillanthorpe' };
+      const fields = { id, type: 'note', status: 'active', title, summary: `${title} of ${project?.title ?? slug}, kept by the engine after every change.`, updated: now, author: ENGINE_AGENT };
       await put(dir, ENGINE_FILES[id], serializeFrontMatter(fields, body));
     }
   }
@@ -282,10 +284,22 @@ export function createStore(ctx) {
     });
   }
 
+  /** True when INDEX.md lists the project's files as they are now. */
+  async function indexIsCurrent(slug) {
+    const all = await files(slug);
+    const stored = all.find((file) => file.id === 'INDEX');
+    return stored !== undefined && stored.body === renderIndex(all.filter((file) => !isEngineFile(file.id)));
+  }
+
+  /** Writes the engine's own files anew and commits whatever changed, as the engine. */
+  function refresh(slug) {
+    return change(slug, ENGINE_AGENT, async () => ({ result: null, message: 'Refresh the files the engine keeps', entries: [] }));
+  }
+
   /** A timeline entry alone, as when an AI client reports a session. */
   function note(slug, agent, entry) {
     return change(slug, agent, async () => ({ result: null, message: `${agent}: ${entry.event} ${entry.id}`, entries: [entry] }));
   }
 
-  return { note, projectDir, exists, requireProject, slugs, files, fileById, timeline, createProject, writeFile, updateFile, put };
+  return { note, refresh, indexIsCurrent, projectDir, exists, requireProject, slugs, files, fileById, timeline, createProject, writeFile, updateFile, put };
 }
