@@ -118,3 +118,26 @@ test('pairing: a single-use code that expires, the device list with origins, and
     await t.close();
   }
 });
+
+test('pairing: requests a foreign page can send without a JSON body never count, and wrong codes lock out only their origin', async () => {
+  const t = await startTestEngine();
+  const page = 'http://evil.example';
+  const browser = 'http://192.168.1.20:5173';
+  const redeem = (origin, options) => t.request('POST', '/v1/pair/redeem', { auth: null, headers: { origin, ...options.headers }, ...options });
+  try {
+    // What fetch(…, {method: 'POST', mode: 'no-cors'}) can send: no body, or a text body.
+    for (let i = 0; i < 6; i += 1) {
+      assert.equal((await redeem(page, {})).status, 400);
+      assert.equal((await redeem(page, { raw: '{"code":"AAAA-AAAA"}', headers: { 'content-type': 'text/plain' } })).status, 415);
+    }
+    const code = (await t.request('POST', '/v1/pair/code')).json.display;
+    assert.equal((await redeem(browser, { body: { code } })).status, 200);
+
+    for (let i = 0; i < 5; i += 1) assert.equal((await redeem(page, { body: { code: 'WRONG-CODE' } })).status, 403);
+    const next = (await t.request('POST', '/v1/pair/code')).json.display;
+    assert.equal((await redeem(page, { body: { code: next } })).json.error, 'rate_limited');
+    assert.equal((await redeem(browser, { body: { code: next } })).status, 200, 'another origin still pairs');
+  } finally {
+    await t.close();
+  }
+});
