@@ -65,6 +65,8 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
   let token = await loadToken(root);
   const hub = createEventHub({ heartbeatMs, log });
   const ctx = createContext({ root, clock, hub, log, env });
+  // Projects that a stop cut off part-way are recovered before any change reaches them.
+  ctx.recovered = (await ctx.store.recoverAll()).done;
   const router = createRouter(validators);
   for (const register of routeModules) register(router, ctx);
 
