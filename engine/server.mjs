@@ -147,7 +147,10 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
     if (caller.device && route.options.localOnly) {
       throw new HttpError(403, 'forbidden', 'Only this PC can pair browsers.');
     }
-    if (route.options.needsRoot !== false && !fs.existsSync(root)) {
+    // While the data folder is gone nothing writes: a write would make a new,
+    // empty root in its place (and with it a token the shell does not hold).
+    const writes = req.method !== 'GET' && req.method !== 'HEAD';
+    if ((route.options.needsRoot !== false || writes) && !fs.existsSync(root)) {
       throw new HttpError(503, 'drive_missing', ctx.driveMissingText());
     }
     let body = {};
