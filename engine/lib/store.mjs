@@ -77,15 +77,22 @@ export function createStore(ctx) {
     return run;
   }
 
+  /** True for a project folder that is a link (or anything but a plain folder). */
+  async function isLinked(slug) {
+    const stat = await fs.promises.lstat(projectDir(slug)).catch(() => null);
+    return stat !== null && !stat.isDirectory();
+  }
+
+  /** A project is a plain folder (never a link to elsewhere) holding a plain PROJECT.md. */
   async function exists(slug) {
-    try {
-      return (await fs.promises.stat(path.join(projectDir(slug), 'PROJECT.md'))).isFile();
-    } catch {
-      return false;
-    }
+    if (await isLinked(slug)) return false;
+    const stat = await fs.promises.lstat(path.join(projectDir(slug), 'PROJECT.md')).catch(() => null);
+    return stat !== null && stat.isFile();
   }
 
   async function requireProject(slug) {
+    // The same refusal as for a linked file or folder inside a project.
+    if (await isLinked(slug)) throw badRequest('That project folder is a link: it leaves the data folder.');
     if (!(await exists(slug))) throw notFound(`There is no project ${slug}.`);
     return projectDir(slug);
   }
