@@ -52,6 +52,10 @@ if (inside) {
         assert.deepEqual(list(dir).map((file) => [file, fs.readFileSync(file, 'utf8')]), before, body.path);
       }
 
+      const created = await t.request('POST', '/v1/projects', { body: { title: 'No room', plan: '## One\n- a' } });
+      assert.deepEqual([created.status, created.json.error], [507, 'disk_full']);
+      assert.ok(!fs.existsSync(path.join(t.root, 'projects', 'no_room')), 'no half-made project is left');
+
       fs.rmSync(filler);
       const saved = await t.request('POST', `/v1/projects/${slug}/files`, { body: { path: plan.path, content: `${plan.content}\nRoom again.\n`, base_version: plan.version } });
       assert.equal(saved.status, 200, saved.text);
