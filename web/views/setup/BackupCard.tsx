@@ -64,23 +64,26 @@ export function BackupCard() {
     }
   }
 
+  // The dialog stays outside the card: the card's backdrop filter would hold its fixed backdrop.
   return (
-    <section className="card" aria-label="GitHub backup">
-      <div className="card-head">
-        <h2>GitHub backup</h2>
-        <span className="pill">manual only</span>
-        <span className="spacer" />
-        <button type="button" className="btn primary" disabled={busy !== 'none'} onClick={loadBackupPlan}>
-          {busy === 'plan' ? 'Checking…' : 'Push to GitHub'}
-        </button>
-      </div>
-      <div className="card-pad stack">
-        <p className="small muted">
-          Your projects live on this PC. Nothing goes to GitHub until you press Push to GitHub, check what will be sent,
-          and confirm. Each project goes to its own private repo; private projects never leave this PC.
-        </p>
-        {result && <BackupOutcome result={result} />}
-      </div>
+    <>
+      <section className="card" aria-label="GitHub backup">
+        <div className="card-head">
+          <h2>GitHub backup</h2>
+          <span className="pill">manual only</span>
+          <span className="spacer" />
+          <button type="button" className="btn primary" disabled={busy !== 'none'} onClick={loadBackupPlan}>
+            {busy === 'plan' ? 'Checking…' : 'Push to GitHub'}
+          </button>
+        </div>
+        <div className="card-pad stack">
+          <p className="small muted">
+            Your projects live on this PC. Nothing goes to GitHub until you press Push to GitHub, check what will be sent,
+            and confirm. Each project goes to its own private repo; private projects never leave this PC.
+          </p>
+          {result && <BackupOutcome result={result} />}
+        </div>
+      </section>
       {plan && (
         <BackupDialog
           plan={plan}
@@ -91,6 +94,6 @@ export function BackupCard() {
           onClose={() => setPlan(null)}
         />
       )}
-    </section>
+    </>
   );
 }
