@@ -274,6 +274,10 @@ test('pair a second browser with the code, see it listed, then unpair it', async
   await page.getByText('That browser is no longer paired.').waitFor();
   await device.waitFor({ state: 'detached' });
 
-  // Refused by the engine, or blocked by the browser once the origin is no longer allowed.
-  assert.notEqual(await projectsStatus(other, token), 200);
+  // The browser may no longer read the answer, and the engine refuses the origin.
+  assert.equal(await projectsStatus(other, token), 'blocked');
+  const direct = await fetch(`${engine.origin}/v1/projects`, {
+    headers: { origin: elsewhere.origin, authorization: `Bearer ${token}` },
+  });
+  assert.equal(direct.status, 403);
 });
