@@ -23,7 +23,7 @@ struct InstallHooks {
 //
 // Windows: the installer (or the one found in a ZIP) is written to a temporary
 // folder and started through the shell's "open" verb. Linux: see
-// installer_start_linux.cpp. `program` is the installed program file that a
+// linux/installer_start.cpp. `program` is the installed program file that a
 // Linux update replaces; Windows ignores it.
 Result<void> start_installer(std::span<const std::uint8_t> package, InstallMode mode,
                              const std::filesystem::path& program, const InstallHooks& hooks);
