@@ -10,7 +10,7 @@ import { parseFrontMatter, serializeFrontMatter } from './frontmatter.mjs';
 import { describe, firstHeading, listMarkdown, versionOf } from './project-file.mjs';
 import { planPhases } from './plan.mjs';
 import { isTempName, writeAtomic, readText } from './files.mjs';
-import { clearStaleLock, commitAll, initRepo, isLockError } from './git.mjs';
+import { clearStaleLock, commitAll, git, initRepo, isLockError } from './git.mjs';
 import { createJournal } from './journal.mjs';
 import { projectsDir } from './setup.mjs';
 import { renderStatus, renderIndex, renderTimeline } from './derived.mjs';
@@ -357,6 +357,9 @@ export function createStore(ctx) {
       if (!fs.existsSync(path.join(dir, '.git'))) return false;
       await removeTempFiles(dir);
       await clearStaleLock(dir, { wait: true });
+      if ((await git(['status', '--porcelain'], { cwd: dir })).trim() === '') return false;
+      // The engine's own files follow the recovered ones before they are committed.
+      if (await exists(slug)) await refreshDerived(slug, dir, ctx.nowIso(), (relative, text) => put(dir, relative, text));
       return commitAll(dir, ENGINE_AGENT, 'Recover changes left uncommitted when the engine stopped');
     }).catch((error) => {
       ctx.log(`could not recover ${slug}: ${error.message}`);

@@ -83,7 +83,9 @@ test('at start, a change cut off by a stop is committed as the engine own recove
   try {
     await t.engine.ctx.recovered;
     assert.equal(gitIn(dir, 'log', '-1', '--format=%an|%s'), 'quillanthorpe|Recover changes left uncommitted when the engine stopped\n');
-    assert.deepEqual(gitIn(dir, 'show', '--name-only', '--format=', 'HEAD').split('\n').filter(Boolean), ['PLAN.md']);
+    assert.deepEqual(gitIn(dir, 'show', '--name-only', '--format=', 'HEAD').split('\n').filter(Boolean), ['INDEX.md', 'PLAN.md', 'STATUS.md', 'TIMELINE.md']);
+    const index = (await t.request('GET', '/v1/doctor')).json.checks.find((check) => check.name === `index ${slug}`);
+    assert.equal(index.ok, true, 'the engine files follow the recovered plan');
     assert.ok(!allFiles(dir).some((file) => file.endsWith('.tmp')));
     assert.ok(!fs.existsSync(lockOf(dir)));
 
