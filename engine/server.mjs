@@ -1,6 +1,7 @@
 // The engine's HTTP server: loopback only, the Host and Origin checks, the
-// bearer token on every /v1 request, the route table of the API and the built
-// web interface under /app/.
+// bearer token on every /v1 request (checked before a request takes any of
+// the bounded capacity), the route table of the API and the built web
+// interface under /app/.
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRouter } from './lib/router.mjs';
