@@ -3,12 +3,13 @@
 // conflicting write resolved both ways, markdown that tries to run script, and
 // a write by another agent that refreshes the open page.
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { mkdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, newPage } from './support/browser.mjs';
-import { startEngine } from './support/engine.mjs';
+import { REPO, startEngine } from './support/engine.mjs';
 
+const ARTIFACTS = join(REPO, 'artifacts');
 const corpus = JSON.parse(await readFile(new URL('../test/xss-corpus.json', import.meta.url), 'utf8'));
 
 let engine;
@@ -18,6 +19,7 @@ let slug;
 const PLAN = '## Build\n- [ ] Login form\n- [ ] Sign-up form\n- [ ] Reset password\n\n## Ship\n- [ ] Deploy\n';
 
 before(async () => {
+  await mkdir(ARTIFACTS, { recursive: true });
   engine = await startEngine();
   browser = await launchBrowser();
   ({ slug } = await engine.api('POST', '/projects', { title: 'Web app', goal: 'A small web app.', plan: PLAN }));
@@ -27,6 +29,23 @@ after(async () => {
   await browser?.close();
   await engine?.stop();
 });
+
+/** For a person to look at: the page in both themes, and in a small window. */
+async function shots(page, name) {
+  const theme = () => page.evaluate(() => document.documentElement.dataset.theme);
+  const toggle = page.getByRole('button', { name: 'Toggle theme (Shift+T)' });
+  const size = page.viewportSize();
+  for (let turn = 0; turn < 2; turn++) {
+    await page.waitForTimeout(400); // let the entrance animations settle
+    const current = await theme();
+    await page.screenshot({ path: join(ARTIFACTS, `${name}-${current}.png`) });
+    await page.setViewportSize({ width: 800, height: 560 });
+    await page.screenshot({ path: join(ARTIFACTS, `${name}-${current}-small.png`) });
+    await page.setViewportSize(size);
+    await toggle.click();
+    await page.waitForFunction((was) => document.documentElement.dataset.theme !== was, current);
+  }
+}
 
 function stored(relative) {
   return readFile(join(engine.root, 'projects', slug, relative), 'utf8');
@@ -100,6 +119,7 @@ test('moves tasks by drag and by keys, and the engine stores each move', async (
   await until(async () => (await statusOf('T-001')) === 'done', 'T-001 to be done on disk');
   await page.getByRole('progressbar', { name: 'Build', exact: true }).and(page.locator('[aria-valuenow="33"]')).waitFor();
   await page.getByRole('complementary', { name: 'Timeline' }).getByText('A form hook').waitFor();
+  await shots(page, 'board');
   assert.deepEqual(page.problems.filter((p) => p.startsWith('pageerror')), []);
 });
 
@@ -114,8 +134,10 @@ test('edits a file, reviews the diff and saves it', async (t) => {
   await page.getByRole('button', { name: /Review changes/ }).click();
   const diff = page.getByRole('region', { name: 'Changes' });
   assert.deepEqual(await diff.locator('.add, .del').allTextContents(), ['- First line.', '+ Second line.']);
+  await shots(page, 'file-review');
   await page.getByRole('button', { name: 'Save', exact: true }).click();
   await page.getByRole('region', { name: 'Full text' }).getByText('Second line.').waitFor();
+  await shots(page, 'file');
   assert.match(await stored('notes/login.md'), /Second line\./);
 });
 
@@ -129,6 +151,7 @@ async function conflictOn(t, id, mine, theirs) {
   await page.getByRole('button', { name: 'Save', exact: true }).click();
   const conflict = page.getByRole('alert', { name: 'Conflict' });
   await conflict.waitFor();
+  if (id === 'c-mine') await shots(page, 'file-conflict');
   assert.equal(await conflict.locator('pre').textContent(), await stored(`notes/${id}.md`));
   return { page, conflict };
 }
