@@ -5,7 +5,8 @@ import { dayLabel } from '../chart/dayLabel';
 
 const ZERO = { calls: 0, tokens_used: 0, tokens_full_read: 0, tokens_saved: 0 };
 
-function day(stats: TokenStats | null, date: string) {
+/** A day's figures; a day the statistics do not list counts as all zeros. */
+export function day(stats: TokenStats | null, date: string) {
   return stats?.by_day?.[date] ?? ZERO;
 }
 
