@@ -31,7 +31,7 @@ export function TimelineCard({ timeline, lines, filters, onFilters }: TimelineCa
   else
     body = (
       <>
-        <ul className="feed">
+        <ul className="feed activity-feed">
           {lines.slice(0, SHOWN).map((line, i) => (
             <FeedLine key={`${line.project}:${line.ts}:${line.id}:${i}`} e={line} />
           ))}
