@@ -132,8 +132,13 @@ describe('brief preview', () => {
       (want) => document.querySelector('pre.brief-text')?.textContent === want,
       await served(1500),
     );
-    await page.getByRole('region', { name: 'Tokens saved per day' }).locator('svg').waitFor();
+    const chart = page.getByRole('region', { name: 'Tokens saved per day' });
+    await chart.locator('svg').waitFor();
     await shots(page, 'brief');
+    // Today's bar: its tooltip names the day and what the briefs saved.
+    await chart.locator('svg rect').last().hover();
+    assert.match(await chart.getByRole('status').innerText(), /tokens saved\nBriefs: 4\nSent: [\d,]+\nFull read: [\d,]+/);
+    await shot(page, 'brief-tooltip');
     assert.deepEqual(page.problems, []);
   });
 });
