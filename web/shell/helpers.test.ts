@@ -147,6 +147,17 @@ describe('toCsv', () => {
       'ts,text,n\n2026-01-01,"a, b",3\n,"say ""hi""",\nx,"line\nbreak",0\ny,carriage\rreturn,\n',
     );
   });
+
+  it.each([
+    ['=HYPERLINK("http://x")', `"'=HYPERLINK(""http://x"")"`],
+    ['+1+2', "'+1+2"],
+    ['-2+3', "'-2+3"],
+    ['@SUM(A1)', "'@SUM(A1)"],
+    ['\tTab', "'\tTab"],
+    ['a=b', 'a=b'],
+  ])('writes the text %j, which a spreadsheet would run, as %s', (text, field) => {
+    expect(toCsv([{ text, n: -3 }])).toBe(`text,n\n${field},-3\n`);
+  });
 });
 
 describe('lineDiff', () => {
