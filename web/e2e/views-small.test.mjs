@@ -1,0 +1,81 @@
+// The views in a small window in Debian's Chromium, measured the way a user
+// meets them: the page header keeps to one line and its title whole, a select
+// in the header is as wide as its options. Screenshots go to artifacts/.
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, newPage } from './support/browser.mjs';
+import { REPO, startEngine } from './support/engine.mjs';
+
+const ARTIFACTS = join(REPO, 'artifacts');
+const SMALL = { width: 800, height: 560 };
+const WIDE = { width: 1440, height: 900 };
+const LONG_TITLE = 'Garden planner with a rather long project name for wrapping';
+
+let engine;
+let browser;
+let slug;
+
+before(async () => {
+  await mkdir(ARTIFACTS, { recursive: true });
+  engine = await startEngine();
+  browser = await launchBrowser();
+  slug = (await engine.api('POST', '/projects', { title: LONG_TITLE })).slug;
+  await engine.api('POST', '/projects', { title: 'Docs' });
+});
+
+after(async () => {
+  await browser?.close();
+  await engine?.stop();
+});
+
+async function open(t, size, hash) {
+  const page = await newPage(browser);
+  t.after(() => page.context().close());
+  await page.setViewportSize(size);
+  await page.addInitScript(() => localStorage.setItem('quillanthorpe.settings', JSON.stringify({ reducedMotion: true })));
+  await page.goto(engine.appUrl);
+  await page.getByRole('navigation', { name: 'Main' }).waitFor();
+  await page.evaluate((to) => (window.location.hash = to), hash);
+  await page.waitForFunction((to) => window.location.hash === to, hash);
+  return page;
+}
+
+/** The header's height and, for the crumb and the title, whether their text is cut. */
+const header = (page) =>
+  page.evaluate(() => {
+    const bar = document.querySelector('.topbar');
+    const cut = (el) => el.scrollWidth > el.clientWidth;
+    return {
+      height: bar.getBoundingClientRect().height,
+      crumbCut: cut(bar.querySelector('.crumb')),
+      titleCut: cut(bar.querySelector('h1')),
+      crumbTip: bar.querySelector('.crumb').title,
+    };
+  });
+
+describe('page header', () => {
+  test('a long crumb ends on one line and the title stays whole in a small window', async (t) => {
+    const page = await open(t, SMALL, `#/brief/${slug}`);
+    await page.locator('pre.brief-text').waitFor();
+    const m = await header(page);
+    assert.ok(m.height < 70, `header ${m.height} px high`);
+    assert.deepEqual([m.crumbCut, m.titleCut, m.crumbTip], [true, false, LONG_TITLE]);
+    await page.screenshot({ path: join(ARTIFACTS, 'small-brief-header.png') });
+  });
+
+  for (const size of [WIDE, SMALL]) {
+    test(`at ${size.width} × ${size.height} the project select is no wider than its options need`, async (t) => {
+      const page = await open(t, size, '#/health');
+      const select = page.getByRole('combobox', { name: 'Project' });
+      await select.waitFor();
+      const m = await page.evaluate(() => ({
+        select: document.querySelector('.topbar select').getBoundingClientRect().width,
+        bar: document.querySelector('.topbar').getBoundingClientRect().width,
+      }));
+      assert.ok(m.select <= 320, `select ${m.select} px of ${m.bar}`);
+      assert.equal((await header(page)).titleCut, false);
+    });
+  }
+});
