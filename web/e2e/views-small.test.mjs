@@ -79,3 +79,18 @@ describe('page header', () => {
     });
   }
 });
+
+describe('first-run guide', () => {
+  test('in a small window each step opens at its heading', async (t) => {
+    const page = await open(t, SMALL, '#/welcome');
+    const headingTop = (name) =>
+      page.getByRole('heading', { name }).evaluate((h) => h.getBoundingClientRect().top - h.closest('.onboard-step').getBoundingClientRect().top);
+    await page.getByRole('heading', { name: 'Set up your first project in about a minute' }).waitFor();
+    assert.ok((await headingTop('Set up your first project in about a minute')) >= 0);
+    await page.screenshot({ path: join(ARTIFACTS, 'small-welcome.png') });
+    await page.getByRole('button', { name: /^Start/ }).click();
+    await page.getByLabel('Project name').waitFor();
+    assert.ok((await headingTop('Name your project')) >= 0);
+    assert.equal(await page.evaluate(() => document.activeElement?.id || document.activeElement?.name), await page.getByLabel('Project name').evaluate((el) => el.id || el.name));
+  });
+});
