@@ -224,6 +224,17 @@ describe('BackupCard', () => {
     expect(screen.getByText(/beta: remote rejected/)).toBeInTheDocument();
   });
 
+  it.each([
+    ['/srv/backups', 'Pick the projects to push to /srv/backups. Counts compare with the last push from this PC.'],
+    ['', 'Pick the projects to push. Counts compare with the last push from this PC.'],
+  ])('names the remote %j in the dialog only when one is set', async (remote, text) => {
+    const { api } = await setup([]);
+    vi.mocked(api.backupPlan).mockResolvedValue({ ...plan, remote_base: remote });
+    click('Push to GitHub');
+    await flush();
+    expect(within(screen.getByRole('dialog')).getByText(/^Pick the projects/)).toHaveTextContent(text);
+  });
+
   it('drops the plan on Cancel and toasts a failed plan', async () => {
     const { api, state } = await setup([]);
     vi.mocked(api.backupPlan).mockResolvedValueOnce(plan).mockRejectedValueOnce(new ApiError('io', 500, 'No Git.'));
