@@ -37,6 +37,8 @@ async function open(t, size, hash) {
   await page.addInitScript(() => localStorage.setItem('quillanthorpe.settings', JSON.stringify({ reducedMotion: true })));
   await page.goto(engine.appUrl);
   await page.getByRole('navigation', { name: 'Main' }).waitFor();
+  // The landing redirect comes first; then the route is the test's own.
+  await page.waitForFunction(() => window.location.hash.startsWith('#/cluster/'));
   await page.evaluate((to) => (window.location.hash = to), hash);
   await page.waitForFunction((to) => window.location.hash === to, hash);
   return page;
@@ -93,4 +95,23 @@ describe('first-run guide', () => {
     assert.ok((await headingTop('Name your project')) >= 0);
     assert.equal(await page.evaluate(() => document.activeElement?.id || document.activeElement?.name), await page.getByLabel('Project name').evaluate((el) => el.id || el.name));
   });
+});
+
+describe('activity log', () => {
+  for (const size of [WIDE, SMALL]) {
+    test(`at ${size.width} × ${size.height} the timeline filters stay inside their card`, async (t) => {
+      const page = await open(t, size, '#/activity');
+      const card = page.getByRole('region', { name: 'Timeline' });
+      await card.getByRole('combobox', { name: 'Filter by project' }).waitFor();
+      const m = await card.evaluate((el) => ({
+        card: el.getBoundingClientRect().right,
+        selects: [...el.querySelectorAll('.filters select')].map((s) => s.getBoundingClientRect().right),
+      }));
+      for (const right of m.selects) assert.ok(right <= m.card, `a select ends at ${right}, the card at ${m.card}`);
+      if (size === SMALL) {
+        await card.scrollIntoViewIfNeeded();
+        await page.screenshot({ path: join(ARTIFACTS, 'small-activity-filters.png') });
+      }
+    });
+  }
 });
