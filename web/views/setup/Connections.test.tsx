@@ -242,6 +242,7 @@ describe('BackupCard', () => {
     await flush();
     click('Cancel', screen.getByRole('dialog'));
     expect(screen.queryByRole('dialog')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Push to GitHub' })).toHaveFocus();
     click('Push to GitHub');
     await flush();
     expect(state.toast).toHaveBeenLastCalledWith('No Git.', 'bad');
