@@ -23,6 +23,7 @@ before(async () => {
   browser = await launchBrowser();
   slug = (await engine.api('POST', '/projects', { title: LONG_TITLE })).slug;
   await engine.api('POST', '/projects', { title: 'Docs' });
+  await engine.api('GET', `/projects/${slug}/brief?budget=1500`); // a served brief saves tokens
 });
 
 after(async () => {
@@ -99,7 +100,7 @@ describe('first-run guide', () => {
 
 describe('activity log', () => {
   for (const size of [WIDE, SMALL]) {
-    test(`at ${size.width} × ${size.height} the timeline filters stay inside their card`, async (t) => {
+    test(`at ${size.width} × ${size.height} the timeline filters stay inside their card and the project bars keep their track`, async (t) => {
       const page = await open(t, size, '#/activity');
       const card = page.getByRole('region', { name: 'Timeline' });
       await card.getByRole('combobox', { name: 'Filter by project' }).waitFor();
@@ -108,6 +109,9 @@ describe('activity log', () => {
         selects: [...el.querySelectorAll('.filters select')].map((s) => s.getBoundingClientRect().right),
       }));
       for (const right of m.selects) assert.ok(right <= m.card, `a select ends at ${right}, the card at ${m.card}`);
+      // Each project's bar keeps a track wide enough to read.
+      const track = await page.getByRole('region', { name: 'Saved by project' }).locator('.track').first();
+      assert.ok((await track.boundingBox()).width >= 100, `track ${(await track.boundingBox()).width} px wide`);
       if (size === SMALL) {
         await card.scrollIntoViewIfNeeded();
         await page.screenshot({ path: join(ARTIFACTS, 'small-activity-filters.png') });
