@@ -119,6 +119,18 @@ describe('applyConnection and chooseAccess', () => {
     expect(api.connect).toHaveBeenCalledWith('claude_code', { hooks: true, access: 'read' });
   });
 
+  it('keeps the focus in the row when the pressed button goes away', async () => {
+    const { api } = await setup([connection({ registered: false })]);
+    vi.mocked(api.connections).mockResolvedValue([connection({ registered: true })]);
+    const connect = within(row('claude_code')).getByRole('button', { name: 'Connect Claude Code' });
+    connect.focus();
+    fireEvent.click(connect);
+    await flush();
+    await flush();
+    expect(within(row('claude_code')).queryByRole('button', { name: 'Connect Claude Code' })).toBeNull();
+    expect(within(row('claude_code')).getByRole('button', { name: 'Disconnect Claude Code' })).toHaveFocus();
+  });
+
   it('keeps other rows usable while one client is busy', async () => {
     const { api } = await setup([
       connection({ registered: false }),
