@@ -32,7 +32,32 @@ function fakeWebgl2(canvas: HTMLCanvasElement): WebGL2RenderingContext {
   return { canvas, getExtension: (name: string) => (name === 'WEBGL_lose_context' ? lose : null) } as unknown as WebGL2RenderingContext;
 }
 
+/** The constants of the WebGL context classes that drawing libraries read when they load. */
+const GL_CONSTANTS = {
+  BOOL: 0x8b56,
+  BYTE: 0x1400,
+  UNSIGNED_BYTE: 0x1401,
+  SHORT: 0x1402,
+  UNSIGNED_SHORT: 0x1403,
+  INT: 0x1404,
+  UNSIGNED_INT: 0x1405,
+  FLOAT: 0x1406,
+  TRIANGLES: 0x0004,
+  LINES: 0x0001,
+  POINTS: 0x0000,
+  COLOR_BUFFER_BIT: 0x4000,
+  DEPTH_BUFFER_BIT: 0x0100,
+  FRAMEBUFFER: 0x8d40,
+};
+
+function glClass(): unknown {
+  return Object.assign(class {}, GL_CONSTANTS);
+}
+
 export function installCanvasStubs(): void {
+  const scope = globalThis as Record<string, unknown>;
+  scope.WebGLRenderingContext ??= glClass();
+  scope.WebGL2RenderingContext ??= glClass();
   Object.defineProperty(HTMLCanvasElement.prototype, 'getContext', {
     configurable: true,
     value(this: HTMLCanvasElement, kind: string) {

@@ -97,6 +97,14 @@ export function fillGraph(graph: Graph<NodeAttributes, EdgeAttributes>, nodes: r
   }
 }
 
+/** The labels in the theme's text colour and body font; the library's own are black on white. */
+function labelLook(el: HTMLElement): { labelColor: { color: string }; labelFont: string } {
+  const style = getComputedStyle(el);
+  const color = style.getPropertyValue('--text').trim() || '#f2f4ff';
+  const font = style.getPropertyValue('--font-body').trim() || 'system-ui, sans-serif';
+  return { labelColor: { color }, labelFont: font };
+}
+
 export class Flat2D implements ClusterScene {
   reducedMotion = false;
   private readonly el: HTMLElement;
@@ -104,10 +112,18 @@ export class Flat2D implements ClusterScene {
   private readonly graph = new Graph<NodeAttributes, EdgeAttributes>();
   private readonly sigma: Sigma<NodeAttributes, EdgeAttributes>;
   private selected: string | null = null;
+  private readonly theme: MutationObserver;
 
   constructor(container: HTMLElement, callbacks: SceneCallbacks) {
     this.el = container;
-    this.sigma = new Sigma(this.graph, container, { zIndex: true, allowInvalidContainer: true });
+    this.sigma = new Sigma(this.graph, container, { zIndex: true, allowInvalidContainer: true, ...labelLook(container) });
+    // Labels are drawn on a canvas, so they follow the theme by hand.
+    this.theme = new MutationObserver(() => {
+      const look = labelLook(container);
+      this.sigma.setSetting('labelColor', look.labelColor);
+      this.sigma.setSetting('labelFont', look.labelFont);
+    });
+    this.theme.observe(document.documentElement, { attributes: true, attributeFilter: ['data-theme'] });
     this.sigma.on('clickNode', ({ node }) => callbacks.onSelect(this.byId.get(node) ?? null));
     this.sigma.on('clickStage', () => callbacks.onSelect(null));
   }
@@ -168,6 +184,7 @@ export class Flat2D implements ClusterScene {
   }
 
   dispose(): void {
+    this.theme.disconnect();
     this.sigma.kill();
     this.el.remove();
   }
