@@ -18,7 +18,7 @@ import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
 import { launchBrowser, newPage } from '../web/e2e/support/browser.mjs';
 import { REPO, startEngine } from '../web/e2e/support/engine.mjs';
-import { buildBenchPage, serveBenchPage } from './support/bench-page.mjs';
+import { buildPage, serveBuiltPage } from '../web/e2e/support/built-page.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -93,7 +93,7 @@ async function frameRun(browser, files, mode, n) {
   const page = await newPage(browser);
   try {
     await page.setViewportSize(VIEW);
-    await serveBenchPage(page, 'http://bench.local/', files);
+    await serveBuiltPage(page, 'http://bench.local/', files);
     await page.goto('http://bench.local/index.html');
     await page.waitForFunction(() => window.bench !== undefined);
     const nodes = await page.evaluate(([m, size]) => window.bench.start(m, size), [mode, n]);
@@ -109,7 +109,7 @@ async function frameRun(browser, files, mode, n) {
 }
 
 async function frameTable(browser) {
-  const files = await buildBenchPage(ENTRY_SOURCE, {
+  const files = await buildPage(ENTRY_SOURCE, {
     head: '<style>html,body,#map{margin:0;width:100%;height:100%;background:#050507}</style>',
     body: '<div id="map"></div>',
   });

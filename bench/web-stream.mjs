@@ -9,7 +9,7 @@
 import { parseArgs } from 'node:util';
 import { launchBrowser, newPage } from '../web/e2e/support/browser.mjs';
 import { startEngine } from '../web/e2e/support/engine.mjs';
-import { buildBenchPage, serveBenchPage } from './support/bench-page.mjs';
+import { buildPage, serveBuiltPage } from '../web/e2e/support/built-page.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -81,13 +81,13 @@ async function waitFor(page, check, timeoutMs, arg) {
 }
 
 async function main() {
-  const files = await buildBenchPage(ENTRY_SOURCE);
+  const files = await buildPage(ENTRY_SOURCE);
   const engine = await startEngine({ requireDist: false });
   const browser = await launchBrowser();
   try {
     const page = await newPage(browser);
     // The page is served from the engine's own origin, so it reaches the API as the real page does.
-    await serveBenchPage(page, `${engine.origin}/bench/`, files);
+    await serveBuiltPage(page, `${engine.origin}/bench/`, files);
     await page.goto(`${engine.origin}/bench/index.html#token=${encodeURIComponent(engine.token)}`);
     const live = await waitFor(page, () => window.bench?.stream === 'live', 15_000);
     if (!live) throw new Error(`the page did not go live: ${JSON.stringify(await page.evaluate(() => ({ ...window.bench, seen: undefined })))}\n${page.problems.join('\n')}`);

@@ -1,14 +1,14 @@
-// A benchmark's page: one script built with Vite from the web interface's own
-// modules, served to the browser from memory under a chosen address prefix.
+// A page for a test or a benchmark: one script built with Vite from the web
+// interface's own modules, served to the browser from memory under an address prefix.
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { REPO } from '../../web/e2e/support/engine.mjs';
+import { REPO } from './engine.mjs';
 
 const WEB = join(REPO, 'web');
 const ENTRY = '\0bench-entry';
 
 /** The built files by name: entry.js with its chunks, and index.html holding `body` and the script. */
-export async function buildBenchPage(source, { head = '', body = '<div id="root"></div>' } = {}) {
+export async function buildPage(source, { head = '', body = '<div id="root"></div>' } = {}) {
   const viteEntry = join(WEB, 'node_modules', 'vite', 'dist', 'node', 'index.js');
   const { build } = await import(pathToFileURL(viteEntry).href);
   const result = await build({
@@ -42,7 +42,7 @@ export async function buildBenchPage(source, { head = '', body = '<div id="root"
 }
 
 /** Answers the page's requests under `prefix` (an address ending in "/") from the built files. */
-export function serveBenchPage(page, prefix, files) {
+export function serveBuiltPage(page, prefix, files) {
   return page.route(`${prefix}**`, (route) => {
     const name = route.request().url().slice(prefix.length).split(/[?#]/)[0];
     const body = files.get(name);
