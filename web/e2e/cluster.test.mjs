@@ -183,10 +183,21 @@ describe('fallback and empty map', () => {
 });
 
 describe('looks', () => {
-  test('light theme, side panel and a small window', async (t) => {
-    const page = await openMap(t, { size: SMALL, hash: `/cluster/${slugs[0]}` });
-    await page.evaluate(() => document.documentElement.setAttribute('data-theme', 'light'));
+  test('light theme in 3D and 2D, with an agent at work', async (t) => {
+    const page = await openMap(t, { hash: `/cluster/${slugs[0]}` });
     await page.getByRole('button', { name: /Toggle theme/ }).click();
+    await page.waitForFunction(() => document.documentElement.dataset.theme === 'light');
+    await engine.record({ action: 'write', agent: 'claude', project: slugs[0], file: 'T1', tool: 'write_file', client: 'claude_code' });
+    await page.locator('.astronaut-label').waitFor();
+    await page.waitForTimeout(6000);
+    await shot(page, 'cluster-3d-light');
+    await page.getByRole('group', { name: 'Renderer' }).getByRole('button', { name: '2D' }).click();
+    await page.waitForTimeout(1500);
+    await shot(page, 'cluster-2d-light');
+  });
+
+  test('a small window with the side panel; Enter twice opens the file page', async (t) => {
+    const page = await openMap(t, { size: SMALL, hash: `/cluster/${slugs[0]}` });
     await page.locator('.star-label.system').first().waitFor();
     await page.waitForTimeout(4000);
     await page.getByRole('application').focus();
@@ -195,7 +206,7 @@ describe('looks', () => {
     const panel = page.getByRole('complementary', { name: 'Star details' });
     await panel.waitFor();
     await page.waitForTimeout(1200);
-    await shot(page, 'cluster-3d-light-small');
+    await shot(page, 'cluster-3d-dark-small');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => window.location.hash.startsWith('#/file/'));
   });

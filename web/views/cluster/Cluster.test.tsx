@@ -252,6 +252,17 @@ describe('keys', () => {
     expect(where()).toBe('/file/alpha/PLAN');
   });
 
+  test('Enter on a focused button presses it instead of opening a star', async () => {
+    mount('/cluster/alpha');
+    const scene = await sceneWithFiles();
+    key('ArrowRight');
+    const fit = screen.getByRole('button', { name: /Fit/ });
+    fit.focus();
+    key('Enter');
+    expect(scene.named('fit')).toEqual([[]]);
+    expect(screen.queryByRole('complementary')).toBeNull();
+  });
+
   test('e replaces the whole query: all=1 on, then an empty query', async () => {
     mount('/cluster/alpha?x=2');
     await waitFor(() => expect(FakeScene.made).toHaveLength(1));

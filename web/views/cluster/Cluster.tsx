@@ -98,6 +98,12 @@ export function Cluster() {
   };
 
   const open = () => {
+    // Enter on a button or link of the page keeps its own meaning.
+    const active = document.activeElement;
+    if (active instanceof HTMLElement && active.matches('button, a[href]')) {
+      active.click();
+      return;
+    }
     const focused = focusIndex >= 0 ? currentStars[focusIndex] : undefined;
     if (!focused) return;
     if (selection?.kind === 'file' && selection.fileId !== undefined && focused.id === selection.id) {
