@@ -1,10 +1,11 @@
 // Benchmark: the cluster map in Debian's Chromium on SwiftShader's WebGL.
 //
-//   node bench/cluster-map.mjs [--sizes 500,2000,5000] [--warm 3] [--seconds 10]
+//   node bench/cluster-map.mjs [--sizes 500,2000,5000] [--warm 3] [--seconds 6] [--rounds 3]
 //
 // 1. Frame statistics: for each size, the 3D renderer and bare 3d-force-graph
-//    (its defaults) draw the same graph side by side in one run; frame times
-//    come from one animation-frame recorder outside both. Software rendering
+//    (its defaults) draw the same graph side by side in one run, in rounds
+//    that alternate which goes first; frame times come from one animation-
+//    frame recorder outside both, pooled over the rounds. Software rendering
 //    is slow, so the ratio (ours over bare) of the median and p95 frame times
 //    is what counts.
 // 2. Route to first frame: the real interface against the engine stand-in,
@@ -24,12 +25,14 @@ const { values } = parseArgs({
   options: {
     sizes: { type: 'string', default: '500,2000,5000' },
     warm: { type: 'string', default: '3' },
-    seconds: { type: 'string', default: '10' },
+    seconds: { type: 'string', default: '6' },
+    rounds: { type: 'string', default: '3' },
   },
 });
 const SIZES = values.sizes.split(',').map(Number);
 const WARM_MS = Number(values.warm) * 1000;
 const MEASURE_MS = Number(values.seconds) * 1000;
+const ROUNDS = Number(values.rounds);
 const VIEW = { width: 1280, height: 800 };
 const BROWSER_ARGS = ['--enable-unsafe-swiftshader'];
 
@@ -100,9 +103,9 @@ async function frameRun(browser, files, mode, n) {
     await sleep(WARM_MS);
     await page.evaluate(() => window.bench.mark());
     await sleep(MEASURE_MS);
-    const dts = (await page.evaluate(() => window.bench.intervals())).sort((a, b) => a - b);
+    const dts = await page.evaluate(() => window.bench.intervals());
     if (page.problems.length) console.error(page.problems.join('\n'));
-    return { nodes, frames: dts.length, median: quantile(dts, 0.5), p95: quantile(dts, 0.95) };
+    return { nodes, dts };
   } finally {
     await page.context().close();
   }
@@ -115,10 +118,25 @@ async function frameTable(browser) {
   });
   const rows = [];
   for (const n of SIZES) {
-    const ours = await frameRun(browser, files, 'ours', n);
-    const bare = await frameRun(browser, files, 'bare', n);
+    // Rounds alternate which goes first, so a change in the machine's load meets both alike.
+    const pooled = { ours: [], bare: [] };
+    let nodes = 0;
+    for (let round = 0; round < ROUNDS; round++) {
+      const order = round % 2 === 0 ? ['ours', 'bare'] : ['bare', 'ours'];
+      for (const mode of order) {
+        const run = await frameRun(browser, files, mode, n);
+        pooled[mode].push(...run.dts);
+        nodes = run.nodes;
+      }
+    }
+    const summary = (dts) => {
+      const sorted = [...dts].sort((a, b) => a - b);
+      return { frames: sorted.length, median: quantile(sorted, 0.5), p95: quantile(sorted, 0.95) };
+    };
+    const ours = { nodes, ...summary(pooled.ours) };
+    const bare = { nodes, ...summary(pooled.bare) };
     rows.push({ n, ours, bare });
-    console.error(`frames at ${n}: ours ${fixed(ours.median)}/${fixed(ours.p95)} ms, bare ${fixed(bare.median)}/${fixed(bare.p95)} ms`);
+    console.error(`frames at ${n}: ours ${fixed(ours.median)}/${fixed(ours.p95)} ms (${ours.frames}), bare ${fixed(bare.median)}/${fixed(bare.p95)} ms (${bare.frames})`);
   }
   return rows;
 }
@@ -163,6 +181,12 @@ async function routeTable(browser) {
         // The first frame that draws at least n instanced stars is the one with the new system.
         await page.addInitScript((count) => {
           window.firstBig = 0;
+          // When the view has the new system's files: the index fetched and the graph handed over.
+          window.graphBig = 0;
+          new MutationObserver(() => {
+            const name = document.querySelector('.cluster')?.getAttribute('aria-label') ?? '';
+            if (window.graphBig === 0 && Number(/(\d+) file stars/.exec(name)?.[1] ?? 0) >= count) window.graphBig = performance.now();
+          }).observe(document, { subtree: true, attributes: true, attributeFilter: ['aria-label'] });
           const draw = WebGL2RenderingContext.prototype.drawElementsInstanced;
           WebGL2RenderingContext.prototype.drawElementsInstanced = function (mode, c, type, offset, instances) {
             if (instances >= count && window.firstBig === 0) window.firstBig = performance.now();
@@ -180,9 +204,9 @@ async function routeTable(browser) {
           return t;
         }, slug);
         await page.waitForFunction(() => window.firstBig > 0, null, { timeout: 120_000 });
-        const first = await page.evaluate(() => window.firstBig);
-        rows.push({ n, ms: first - start });
-        console.error(`route to first frame at ${n}: ${fixed(first - start, 0)} ms`);
+        const { first, graph } = await page.evaluate(() => ({ first: window.firstBig, graph: window.graphBig }));
+        rows.push({ n, ms: first - start, graphMs: graph - start });
+        console.error(`route to first frame at ${n}: ${fixed(first - start, 0)} ms (files in the view after ${fixed(graph - start, 0)} ms)`);
       } finally {
         await page.context().close();
       }
@@ -211,17 +235,17 @@ async function main() {
     const routes = await routeTable(browser);
     const chunks = await chunkTable();
     const kb = (v) => `${(v / 1024).toFixed(1)} KiB`;
-    console.log(`Frame times (ms) in ${VIEW.width} × ${VIEW.height}, ${MEASURE_MS / 1000} s after ${WARM_MS / 1000} s, SwiftShader`);
-    console.log('| file stars | nodes | ours median | ours p95 | bare median | bare p95 | median ratio | p95 ratio |');
-    console.log('|---:|---:|---:|---:|---:|---:|---:|---:|');
+    console.log(`Frame times (ms) in ${VIEW.width} × ${VIEW.height}, ${ROUNDS} rounds of ${MEASURE_MS / 1000} s after ${WARM_MS / 1000} s each, SwiftShader`);
+    console.log('| file stars | nodes | frames ours/bare | ours median | ours p95 | bare median | bare p95 | median ratio | p95 ratio |');
+    console.log('|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
     for (const { n, ours, bare } of frames) {
       console.log(
-        `| ${n} | ${ours.nodes} | ${fixed(ours.median)} | ${fixed(ours.p95)} | ${fixed(bare.median)} | ${fixed(bare.p95)} | ${fixed(ours.median / bare.median, 2)} | ${fixed(ours.p95 / bare.p95, 2)} |`,
+        `| ${n} | ${ours.nodes} | ${ours.frames}/${bare.frames} | ${fixed(ours.median)} | ${fixed(ours.p95)} | ${fixed(bare.median)} | ${fixed(bare.p95)} | ${fixed(ours.median / bare.median, 2)} | ${fixed(ours.p95 / bare.p95, 2)} |`,
       );
     }
     console.log('\nRoute change to first drawn frame');
-    console.log('| file stars | ms |\n|---:|---:|');
-    for (const { n, ms } of routes) console.log(`| ${n} | ${fixed(ms, 0)} |`);
+    console.log('| file stars | first frame (ms) | of which index fetch and graph (ms) |\n|---:|---:|---:|');
+    for (const { n, ms, graphMs } of routes) console.log(`| ${n} | ${fixed(ms, 0)} | ${fixed(graphMs, 0)} |`);
     console.log('\nChunks the map loads');
     console.log('| chunk | size | gzip |\n|---|---:|---:|');
     for (const { name, raw, gzip } of chunks) console.log(`| ${name} | ${kb(raw)} | ${kb(gzip)} |`);

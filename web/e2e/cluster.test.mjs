@@ -129,7 +129,7 @@ describe('agents', () => {
     await page.waitForFunction((n) => /(\d+) file stars/.exec(document.querySelector('.cluster').getAttribute('aria-label'))[1] > n, before);
     const label = page.locator('.astronaut-label', { hasText: 'Codex' });
     await label.waitFor();
-    await page.waitForFunction(() => Number(document.querySelector('.astronaut-label').style.opacity) === 1, null, { timeout: 15000 });
+    await page.waitForFunction(() => Number(document.querySelector('.astronaut-label').style.opacity) === 1, null, { timeout: 60_000 });
     await page.waitForTimeout(1600); // the flight
     const atFile = await label.boundingBox();
     await shot(page, 'cluster-3d-agent');

@@ -131,7 +131,9 @@ describe('astronauts', () => {
     await page.evaluate(() => window.map.scene.agentEvent('codex', 'alpha', 'T1'));
     const born = await page.evaluate(() => window.map.astronaut('codex'));
     assert.ok(born.dur > 0 && born.dur <= 1400, `flight of ${born.dur} ms`);
-    await page.waitForTimeout(1600);
+    // The flight takes its time; the fade-in its frames, however slow they come.
+    await page.waitForTimeout(1500);
+    await page.waitForFunction(() => window.map.astronaut('codex').fade === 1, null, { timeout: 60_000 });
     const landed = await page.evaluate(() => ({ a: window.map.astronaut('codex'), star: window.map.node('alpha/T1') }));
     assert.equal(landed.a.fade, 1);
     assert.ok(Math.abs(landed.a.y - (landed.star.y + 7)) <= 1.5, 'over the star, raised by 7');

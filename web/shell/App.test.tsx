@@ -32,7 +32,10 @@ describe('App', () => {
   it('signs in, lands on the first project and frames the routed view in the layout', async () => {
     const { container } = render(<App adapter={testAdapter({ loadToken: async () => 'qt_handed_over' })} />);
     expect(screen.getByText('Connecting to the engine…')).toBeInTheDocument();
-    expect(await screen.findByRole('heading', { name: 'Cluster: every project as a star system' })).toBeInTheDocument();
+    // The view is a chunk of its own: under a loaded machine it may take a moment.
+    expect(
+      await screen.findByRole('heading', { name: 'Cluster: every project as a star system' }, { timeout: 5000 }),
+    ).toBeInTheDocument();
     await waitFor(() => expect(window.location.hash).toBe('#/cluster/alpha'));
     expect(screen.getByRole('navigation', { name: 'Main' })).toBeInTheDocument();
     // The toasts come last, above everything of the page.

@@ -310,14 +310,18 @@ export class Scene3D implements ClusterScene {
     if (mesh.instanceColor) mesh.instanceColor.needsUpdate = true;
   }
 
+  /** Moves the instances to their stars; the batch shows once the layout has placed them. */
   private placeFiles(): void {
     const mesh = this.fileMesh;
     if (!mesh) return;
+    let shown = false;
     this.fileNodes.forEach((node, i) => {
       const r = placed(node) ? nodeRadius(node) : 0;
+      shown ||= r > 0;
       this.matrix.makeScale(r, r, r).setPosition(node.x ?? 0, node.y ?? 0, node.z ?? 0);
       mesh.setMatrixAt(i, this.matrix);
     });
+    mesh.visible = shown;
     mesh.instanceMatrix.needsUpdate = true;
   }
 
