@@ -183,6 +183,14 @@ describe('the map', () => {
     expect(FakeScene.made).toEqual([]);
   });
 
+  test('the first project brings the map up without a reload', async () => {
+    const { state, rerender } = mount('/cluster', { projects: [] });
+    expect(screen.getByRole('heading', { name: 'No star systems yet' })).toBeInTheDocument();
+    rerender({ ...state, projects });
+    await waitFor(() => expect(FakeScene.made).toHaveLength(1));
+    expect(screen.getByRole('application')).toBeInTheDocument();
+  });
+
   test('switching the renderer disposes the old scene and builds the other with the same graph', async () => {
     const { state, rerender } = mount('/cluster/alpha');
     const first = await sceneWithFiles();
@@ -250,6 +258,16 @@ describe('keys', () => {
     key('Enter');
     key('Enter');
     expect(where()).toBe('/file/alpha/PLAN');
+  });
+
+  test('Enter twice on a star whose id holds "/", "%" and "#" opens its file page with the id encoded once', async () => {
+    mount('/cluster/alpha');
+    await sceneWithFiles();
+    key('ArrowRight');
+    key('ArrowLeft');
+    key('Enter');
+    key('Enter');
+    expect(where()).toBe('/file/alpha/a%2Fb%25%231');
   });
 
   test('Enter on a focused button presses it instead of opening a star', async () => {
