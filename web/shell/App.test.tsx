@@ -32,7 +32,7 @@ describe('App', () => {
   it('signs in, lands on the first project and frames the routed view in the layout', async () => {
     const { container } = render(<App adapter={testAdapter({ loadToken: async () => 'qt_handed_over' })} />);
     expect(screen.getByText('Connecting to the engine…')).toBeInTheDocument();
-    // The view is a chunk of its own: under a loaded machine it may take a moment.
+    // The view is its own chunk; under a loaded test run it can take a while to arrive.
     expect(
       await screen.findByRole('heading', { name: 'Cluster: every project as a star system' }, { timeout: 5000 }),
     ).toBeInTheDocument();
