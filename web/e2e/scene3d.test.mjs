@@ -4,8 +4,7 @@
 // interface's own graph model; tests read the scene's state through `window.map`.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, newPage } from './support/browser.mjs';
-import { buildPage, serveBuiltPage } from './support/built-page.mjs';
+import { mapPageFixture } from './support/built-page.mjs';
 
 const ORIGIN = 'http://scene.test/';
 
@@ -58,28 +57,12 @@ window.map = {
 };
 `;
 
-let browser;
-let files;
+const fixture = mapPageFixture(SOURCE, ORIGIN);
+before(fixture.setUp);
+after(fixture.tearDown);
 
-before(async () => {
-  browser = await launchBrowser({ args: ['--enable-unsafe-swiftshader'] });
-  files = await buildPage(SOURCE, {
-    head: '<style>html,body{margin:0;background:#050507}#map{position:absolute;inset:0}</style>',
-    body: '<div id="map"></div>',
-  });
-});
-
-after(async () => {
-  await browser?.close();
-});
-
-/** A page with a scene whose layout has stopped and framed the home system. */
 async function settledScene(t, { reducedMotion = false } = {}) {
-  const page = await newPage(browser);
-  t.after(() => page.context().close());
-  await page.setViewportSize({ width: 1000, height: 700 });
-  await serveBuiltPage(page, ORIGIN, files);
-  await page.goto(`${ORIGIN}index.html`);
+  const page = await fixture.open(t, { width: 1000, height: 700 });
   await page.waitForFunction(() => window.map !== undefined);
   await page.evaluate((reduced) => window.map.start(reduced), reducedMotion);
   await page.waitForFunction(() => window.map.scene.settled, null, { timeout: 60_000 });

@@ -2,6 +2,7 @@
 // interface's own modules, served to the browser from memory under an address prefix.
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { launchBrowser, newPage } from './browser.mjs';
 import { REPO } from './engine.mjs';
 
 const WEB = join(REPO, 'web');
@@ -50,4 +51,30 @@ export function serveBuiltPage(page, prefix, files) {
     const type = name.endsWith('.html') ? 'text/html' : 'text/javascript';
     return route.fulfill({ status: 200, body, headers: { 'content-type': `${type}; charset=utf-8` } });
   });
+}
+
+/**
+ * For the tests of one renderer on its own: a browser with WebGL (SwiftShader)
+ * and the script built into a page that is one full-size `#map` element.
+ * `open(t, viewport)` gives a fresh page on it, closed after the test.
+ */
+export function mapPageFixture(source, prefix) {
+  const fixture = { browser: null, files: null };
+  fixture.setUp = async () => {
+    fixture.browser = await launchBrowser({ args: ['--enable-unsafe-swiftshader'] });
+    fixture.files = await buildPage(source, {
+      head: '<style>html,body{margin:0;background:#050507}#map{position:absolute;inset:0}</style>',
+      body: '<div id="map"></div>',
+    });
+  };
+  fixture.tearDown = () => fixture.browser?.close();
+  fixture.open = async (t, viewport) => {
+    const page = await newPage(fixture.browser);
+    t.after(() => page.context().close());
+    await page.setViewportSize(viewport);
+    await serveBuiltPage(page, prefix, fixture.files);
+    await page.goto(`${prefix}index.html`);
+    return page;
+  };
+  return fixture;
 }

@@ -64,6 +64,9 @@ vi.mock('./Scene3D', () => ({
     setHome(slug: string | null) {
       this.calls.push(['setHome', slug]);
     }
+    stats() {
+      return { frames: 600, avgMs: 16.7, p95Ms: 18, p99Ms: 20, maxMs: 31, fps: 59.9, nodes: 1234, drawCalls: 7 };
+    }
   },
 }));
 vi.mock('./Flat2D', () => ({
@@ -189,6 +192,16 @@ describe('the map', () => {
     rerender({ ...state, projects });
     await waitFor(() => expect(FakeScene.made).toHaveLength(1));
     expect(screen.getByRole('application')).toBeInTheDocument();
+  });
+
+  test('the frame meter shows the scene\'s statistics every 500 ms while it is on, never in 2D', async () => {
+    const { state, rerender } = mount('/cluster/alpha', { settings: { ...defaultSettings(), showFps: true } });
+    await waitFor(() => expect(FakeScene.made).toHaveLength(1));
+    await waitFor(() => expect(screen.getByText(/fps ·/)).toBeInTheDocument(), { timeout: 2000 });
+    expect(screen.getByText(/fps ·/).textContent).toBe('59.9 fps · 16.70 ms avg · p95 18.00 ms · 1,234 nodes · 7 draws');
+    rerender({ ...state, settings: { ...defaultSettings(), showFps: true, renderer: '2d' } });
+    await waitFor(() => expect(FakeScene.made).toHaveLength(2));
+    await waitFor(() => expect(screen.queryByText(/fps ·/)).toBeNull(), { timeout: 2000 });
   });
 
   test('switching the renderer disposes the old scene and builds the other with the same graph', async () => {
