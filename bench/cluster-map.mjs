@@ -34,7 +34,6 @@ const WARM_MS = Number(values.warm) * 1000;
 const MEASURE_MS = Number(values.seconds) * 1000;
 const ROUNDS = Number(values.rounds);
 const VIEW = { width: 1280, height: 800 };
-const BROWSER_ARGS = ['--enable-unsafe-swiftshader'];
 
 // The page: one synthetic cluster of n file stars, drawn by ours or bare.
 const ENTRY_SOURCE = `
@@ -229,7 +228,7 @@ async function chunkTable() {
 }
 
 async function main() {
-  const browser = await launchBrowser({ args: BROWSER_ARGS });
+  const browser = await launchBrowser({ webgl: true });
   try {
     const frames = await frameTable(browser);
     const routes = await routeTable(browser);

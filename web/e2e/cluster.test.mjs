@@ -68,7 +68,7 @@ const fileStars = async (page) => {
 before(async () => {
   await mkdir(ARTIFACTS, { recursive: true });
   engine = await startEngine();
-  browser = await launchBrowser({ args: ['--enable-unsafe-swiftshader'] });
+  browser = await launchBrowser({ webgl: true });
   for (const title of ['Atlas mobile app', 'Quill docs', 'Orbit station']) {
     const created = await engine.api('POST', '/projects', { title, goal: `${title}: the goal.` });
     slugs.push(created.slug);

@@ -61,7 +61,7 @@ export function serveBuiltPage(page, prefix, files) {
 export function mapPageFixture(source, prefix) {
   const fixture = { browser: null, files: null };
   fixture.setUp = async () => {
-    fixture.browser = await launchBrowser({ args: ['--enable-unsafe-swiftshader'] });
+    fixture.browser = await launchBrowser({ webgl: true });
     fixture.files = await buildPage(source, {
       head: '<style>html,body{margin:0;background:#050507}#map{position:absolute;inset:0}</style>',
       body: '<div id="map"></div>',

@@ -79,7 +79,7 @@ export function useClusterScene(options: ClusterSceneOptions): { scene: RefObjec
       },
       (error: unknown) => {
         // The map stays empty; the cards and keys go on working.
-        console.error('The cluster renderer could not start', error);
+        console.warn('The cluster renderer could not start', error);
         host.remove();
       },
     );
