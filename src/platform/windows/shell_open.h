@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "src/platform/installer_command.h"
+#include "src/platform/result.h"
+
+namespace platform::windows {
+
+// %SYSTEMROOT% when it is set and valid Unicode (the installer command takes
+// msiexec from its System32 folder).
+std::optional<std::string> system_root();
+
+// Starts the command through the shell's "open" verb, shown normally, with no
+// owner window and no working folder (ShellExecuteW). A result of 32 or less
+// fails with its text.
+Result<void> open_with_shell(const InstallerCommand& command);
+
+}  // namespace platform::windows
