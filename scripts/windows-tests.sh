@@ -2,7 +2,7 @@
 # Cross-builds the Windows system services with mingw-w64 and runs their tests
 # under wine, in a fresh wine prefix that goes at the end. Needs a display:
 # scripts/test.sh runs it under Xvfb.
-#   scripts/windows-tests.sh [build folder]
+#   scripts/windows-tests.sh [build folder [ctest options...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-windows}"
@@ -29,6 +29,12 @@ trap finish EXIT
 # pipes (wine's background services would otherwise hold them open).
 "$wineserver_bin" -p >/dev/null 2>&1
 "$wine_bin" wineboot -i >/dev/null 2>&1
-# No wait for a window manager: a message box then opens at once.
+# No wait for a window manager: a message box then opens at once. The desktop
+# process that wineboot left running read the old setting, so the server and
+# that process start again, here, where their output goes nowhere.
 "$wine_bin" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-ctest --test-dir "$build" --output-on-failure -j 4
+"$wineserver_bin" -k
+"$wineserver_bin" -w
+"$wineserver_bin" -p >/dev/null 2>&1
+"$wine_bin" wineboot >/dev/null 2>&1
+ctest --test-dir "$build" --output-on-failure -j 4 "${@:2}"
