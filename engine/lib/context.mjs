@@ -6,11 +6,12 @@ import { createCapture } from './capture.mjs';
 import { createStore } from './store.mjs';
 import { HttpError } from './http.mjs';
 
-export function createContext({ root, clock, hub, log }) {
+export function createContext({ root, clock, hub, log, env = process.env }) {
   const state = createState(root);
   const capture = createCapture({ root, clock });
   const ctx = {
     root,
+    env,
     clock,
     hub,
     log,
@@ -21,9 +22,12 @@ export function createContext({ root, clock, hub, log }) {
     driveMissingText: () => `The data folder ${root} is not there. Connect the drive that holds it.`,
   };
 
-  /** Sends one ActivityEvent to every listener, unless capture is paused. */
+  /**
+   * Sends one ActivityEvent to every listener. The capture pause is about
+   * what AI clients' hooks report (the record route checks it); the events of
+   * writes through this API always go out, so every open view follows them.
+   */
   ctx.record = async (event) => {
-    if (await capture.isPaused()) return false;
     hub.broadcast('activity', {
       pid: event.pid ?? process.pid,
       ts: event.ts ?? ctx.nowIso(),

@@ -20,8 +20,26 @@ const ENGINE_FILES = { STATUS: 'STATUS.md', INDEX: 'INDEX.md', TIMELINE: 'TIMELI
 const ENGINE_PATHS = new Set(Object.values(ENGINE_FILES));
 const TIMELINE_LOG = path.join('.engine', 'timeline.jsonl');
 const MAX_CONTENT = 512 * 1024;
+/** The author of the engine's own commits. */
+export const ENGINE_AGENT = 'quillanthorpe';
 
 export const isEngineFile = (id) => Object.hasOwn(ENGINE_FILES, id);
+
+/** The timeline kind of a task that reaches a status; other statuses are plain edits. */
+export const TASK_EVENTS = { active: 'started', blocked: 'blocked', done: 'done' };
+
+/**
+ * The timeline kind of a saved file, from its type and status before (null
+ * for a new file) and after: a decision that comes into force, a decision
+ * replaced, a task that moves, else an edit.
+ */
+export function saveEvent(before, after) {
+  if (before && before.type === after.type && before.status === after.status) return 'edit';
+  if (after.type === 'decision' && after.status === 'active') return 'decision';
+  if (after.type === 'decision' && after.status === 'superseded') return 'superseded';
+  if (after.type === 'task') return TASK_EVENTS[after.status] ?? 'edit';
+  return 'edit';
+}
 
 export function createStore(ctx) {
   const locks = new Map();
@@ -168,7 +186,7 @@ export function createStore(ctx) {
       TIMELINE: ['Timeline', renderTimeline(entries)],
     };
     for (const [id, [title, body]] of Object.entries(derived)) {
-      const fields = { id, type: 'note', status: 'active', title, summary: `${title} of ${project?.title ?? slug}, kept by the engine after every change.`, updated: now, author: 'quillanthorpe' };
+      const fields = { id, type: 'note', status: 'active', title, summary: `${title} of ${project?.title ?? slug}, kept by the engine after every change.`, updated: now, author: ENGINE_AGENT };
       await put(dir, ENGINE_FILES[id], serializeFrontMatter(fields, body));
     }
   }
@@ -215,7 +233,7 @@ export function createStore(ctx) {
     return change(slug, agent, async () => ({
       result: { slug, title: name },
       message: `Create the project ${name}`,
-      entries: [{ id: 'PROJECT', event: 'started', text: `${agent} started ${name}` }],
+      entries: [{ id: 'PROJECT', event: 'started', text: name }],
     }));
   }
 
@@ -245,10 +263,11 @@ export function createStore(ctx) {
       fields.title ||= firstHeading(body) ?? fields.id;
       const text = stamp(fields, body, agent);
       await store(relative, text);
+      const before = current === null ? null : describe(relative, current);
       return {
         result: { ok: true, id: fields.id, path: relative, version: versionOf(text) },
         message: `${agent} edited ${fields.id}`,
-        entries: [{ id: fields.id, event: 'edit', text: `${agent} edited ${fields.title}` }],
+        entries: [{ id: fields.id, event: saveEvent(before, fields), text: fields.title }],
       };
     });
   }
@@ -265,10 +284,22 @@ export function createStore(ctx) {
     });
   }
 
+  /** True when INDEX.md lists the project's files as they are now. */
+  async function indexIsCurrent(slug) {
+    const all = await files(slug);
+    const stored = all.find((file) => file.id === 'INDEX');
+    return stored !== undefined && stored.body === renderIndex(all.filter((file) => !isEngineFile(file.id)));
+  }
+
+  /** Writes the engine's own files anew and commits whatever changed, as the engine. */
+  function refresh(slug) {
+    return change(slug, ENGINE_AGENT, async () => ({ result: null, message: 'Refresh the files the engine keeps', entries: [] }));
+  }
+
   /** A timeline entry alone, as when an AI client reports a session. */
   function note(slug, agent, entry) {
     return change(slug, agent, async () => ({ result: null, message: `${agent}: ${entry.event} ${entry.id}`, entries: [entry] }));
   }
 
-  return { note, projectDir, exists, requireProject, slugs, files, fileById, timeline, createProject, writeFile, updateFile, put };
+  return { note, refresh, indexIsCurrent, projectDir, exists, requireProject, slugs, files, fileById, timeline, createProject, writeFile, updateFile, put };
 }

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "src/platform/fake_app.h"
+#include "src/platform/fake/app.h"
 #include "src/platform/windows/wide_text.h"
 #include "tests/windows/support/helpers.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "src/platform/installer_command.h"
 #include "src/platform/result.h"
+#include "src/platform/update/installer_command.h"
 
 namespace platform::windows {
 
