@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -48,6 +49,34 @@ TEST(WindowsInstallerStart, AnInstallerThatCannotStartFailsWithTheShellsCode) {
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error().code, Error::Code::Refused);
   EXPECT_EQ(opened.error().message, "ShellExecuteW failed with code 2");  // file not found
+}
+
+TEST(WindowsShellOpen, AnAddressOpensInTheHandlerOfItsScheme) {
+  // A scheme of this test's own, whose handler writes down what it was given
+  // (in the machine's classes: wine reads no per-user ones; the prefix is the
+  // test run's own).
+  TempFolder temp;
+  const auto words = temp.path() / "words.txt";
+  const std::wstring scheme = widen(testing_windows::unique_name("vq-test"));
+  const std::wstring handler = L"\"" + testing_windows::helper({}).program.wstring() +
+                               L"\" --helper words \"" + words.wstring() + L"\" \"%1\"";
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, scheme.c_str(), L"URL Protocol", REG_SZ, L"", 2),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, (scheme + L"\\shell\\open\\command").c_str(),
+                            nullptr, REG_SZ, handler.c_str(),
+                            static_cast<DWORD>((handler.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+
+  const std::string address = narrow(scheme) + ":download/win";
+  const auto opened = open_address(address);
+  ASSERT_TRUE(opened) << opened.error().message;
+  for (int i = 0; i < 200 && read_whole(words).empty(); ++i) std::this_thread::sleep_for(25ms);
+  EXPECT_EQ(read_whole(words), address + "\n");
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, scheme.c_str());
+
+  const auto unknown = open_address("vq-no-such-scheme:x");
+  ASSERT_FALSE(unknown);
+  EXPECT_THAT(unknown.error().message, testing::StartsWith("ShellExecuteW failed with code "));
 }
 
 }  // namespace

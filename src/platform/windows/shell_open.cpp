@@ -26,4 +26,12 @@ Result<void> open_with_shell(const InstallerCommand& command) {
   return {};
 }
 
+Result<void> open_address(std::string_view address) {
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", widen(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (result <= 32)
+    return fail(Error::Code::Refused, "ShellExecuteW failed with code " + std::to_string(result));
+  return {};
+}
+
 }  // namespace platform::windows

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "src/platform/result.h"
 #include "src/platform/update/installer_command.h"
@@ -16,5 +17,10 @@ std::optional<std::string> system_root();
 // owner window and no working folder (ShellExecuteW). A result of 32 or less
 // fails with its text.
 Result<void> open_with_shell(const InstallerCommand& command);
+
+// Opens the address with its default handler (for a web page, normally the
+// default browser), shown normally. A result of 32 or less fails with the
+// system's code.
+Result<void> open_address(std::string_view address);
 
 }  // namespace platform::windows
