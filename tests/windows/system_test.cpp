@@ -136,7 +136,8 @@ TEST_F(WindowsSystem, ArgumentsArriveWholeAndOutputCanBeDiscarded) {
 }
 
 TEST_F(WindowsSystem, AProgramThatIsNotThereFailsToStart) {
-  ProcessCommand missing{.program = temp.path() / "missing.exe"};
+  ProcessCommand missing{
+      .program = temp.path() / "missing.exe", .args = {}, .environment = std::nullopt};
   const auto run = system->run_captured(missing);
   ASSERT_FALSE(run);
   EXPECT_EQ(run.error().code, Error::Code::NotFound);
