@@ -276,4 +276,55 @@ TEST_F(ShellEndToEnd, ShowsTheEnginesPageSignedInAndItsAgentsInTheTray) {
   EXPECT_TRUE(port_open(kEnginePort));
 }
 
+// The built interface in the real window: leaving a changed edit asks in the
+// page's own dialog (the window has no message dialog), keeps the edit on no
+// and drops it on yes, and never calls the page's confirm or alert.
+TEST_F(ShellEndToEnd, AsksInThePageBeforeDiscardingAnEdit) {
+  // The built interface with a driver script that works the file page.
+  const std::filesystem::path web = m_home.path() / "web";
+  std::filesystem::copy(std::string(VQ_SOURCE_DIR) + "/dist", web,
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::copy_file(std::string(VQ_SOURCE_DIR) + "/tests/gtk/fixtures/discard_driver.js",
+                             web / "discard_driver.js");
+  std::string index = read_file(web / "index.html");
+  const std::size_t head_end = index.find("</head>");
+  ASSERT_NE(head_end, std::string::npos);
+  index.insert(head_end, "<script src=\"./discard_driver.js\"></script>");
+  std::ofstream(web / "index.html", std::ios::trunc) << index;
+
+  const std::string engine = std::string(VQ_SOURCE_DIR) + "/engine/quillanthorpe.mjs";
+  const std::vector<std::string> engine_env = {"LOCALAPPDATA=" + m_home.path().string() + "/local",
+                                               "QUILLANTHORPE_ROOT=" + m_root.path().string()};
+  ChildProcess init({"node", engine, "init", "--root", m_root.path().string()}, engine_env);
+  ASSERT_EQ(init.wait(std::chrono::seconds(30)), 0);
+  ChildProcess serve(
+      {"node", engine, "serve", "--port", std::to_string(kEnginePort), "--web", web.string()},
+      engine_env);
+  ASSERT_TRUE(run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(15)));
+
+  auto shell = launch_shell();
+  const std::filesystem::path result_file =
+      m_root.path() / "projects" / "discard_check" / "notes" / "result.md";
+  ASSERT_TRUE(
+      run_until([&] { return std::filesystem::exists(result_file); }, std::chrono::seconds(90)))
+      << "the page wrote no result";
+  std::string line;
+  std::istringstream text(read_file(result_file));
+  for (std::string candidate; std::getline(text, candidate);)
+    if (!candidate.empty() && candidate.front() == '{') line = candidate;
+  ASSERT_FALSE(line.empty()) << read_file(result_file);
+  const json result = json::parse(line);
+  EXPECT_FALSE(result.contains("error")) << result.dump();
+  EXPECT_EQ(result.value("question", false), true) << result.dump();
+  EXPECT_EQ(result.value("kept", ""), "edited text") << result.dump();
+  EXPECT_EQ(result.value("discarded", false), true) << result.dump();
+  EXPECT_EQ(result.value("confirm", -1), 0) << result.dump();
+  EXPECT_EQ(result.value("alert", -1), 0) << result.dump();
+
+  const std::string item = tray_item(shell->pid());
+  ASSERT_FALSE(item.empty());
+  m_bus.click(item, menu_id(item, "Quit"));
+  EXPECT_EQ(shell->wait(std::chrono::seconds(15)), 0);
+}
+
 }  // namespace

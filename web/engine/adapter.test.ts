@@ -119,6 +119,13 @@ describe('desktopAdapter', () => {
     expect(document.title).toBe('before');
   });
 
+  it('opens outside addresses through the shell, ignoring refusals', async () => {
+    const invoke = bridge({ 'plugin:opener|open_url': () => Promise.reject(new Error('Not allowed')) });
+    desktopAdapter().openUrl?.('https://example.org/a?b=1');
+    await Promise.resolve();
+    expect(invoke).toHaveBeenCalledWith('plugin:opener|open_url', { url: 'https://example.org/a?b=1' });
+  });
+
   it('passes the update commands through', async () => {
     const info = { version: '1.2.0', current: '1.1.0', notes: null, date: null };
     bridge({ check_update: () => Promise.resolve(undefined), install_update: () => Promise.reject('disk full') });
@@ -137,5 +144,14 @@ describe('selectAdapter', () => {
     expect((await selectAdapter()).kind).toBe('browser');
     bridge({});
     expect((await selectAdapter()).kind).toBe('desktop');
+  });
+});
+
+describe('browserAdapter.openUrl', () => {
+  it('opens a new tab that cannot reach back to the app', () => {
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
+    browserAdapter().openUrl?.('https://example.org/');
+    expect(open).toHaveBeenCalledWith('https://example.org/', '_blank', 'noopener,noreferrer');
+    open.mockRestore();
   });
 });
