@@ -39,7 +39,9 @@ TEST(WindowsIcon, TheIconResourceLoadsAtTheSystemIconSize) {
   EXPECT_EQ(icon->width, 32u);
   EXPECT_EQ(icon->height, 32u);
   // The same pixels as the ICO file's own 32-pixel image, read by the
-  // portable loader: colours in RGBA order, alpha kept.
+  // portable loader: colours in RGBA order, alpha kept. The fixture is what
+  // load_window_icon(program_icon_resource(), 32, 32) gives on Linux; make it
+  // again when config/icons/icon.ico changes.
   const std::string expected =
       testing_windows::read_whole(std::filesystem::path(VQ_WINDOWS_FIXTURES) / "icon-32.rgba");
   ASSERT_EQ(expected.size(), icon->rgba.size());
