@@ -1,5 +1,6 @@
 #include "src/main/commands.h"
 
+#include <exception>
 #include <memory>
 
 #include "src/main/command_args.h"
@@ -11,18 +12,6 @@
 #include "src/platform/system.h"
 
 namespace velmo_quillanthorpe {
-namespace {
-
-// Runs `body` with the call on a worker of the shared async run time. The
-// call moves into the task, which answers it.
-template <typename Body>
-void spawn_with(platform::PendingCommand command, Body body) {
-  platform::App& app = command.app();
-  auto owned = std::make_shared<platform::PendingCommand>(std::move(command));
-  app.spawn([owned, body]() { body(std::move(*owned)); });
-}
-
-}  // namespace
 
 bool invoke_handler(platform::PendingCommand command) {
   const std::string_view name = command.name();
@@ -74,8 +63,27 @@ void set_tray_activity(platform::PendingCommand command) {
   command.resolve(nullptr);
 }
 
+void spawn_command(platform::PendingCommand command,
+                   std::function<void(platform::PendingCommand)> body) {
+  platform::App& app = command.app();
+  auto reply = command.reply();
+  auto owned = std::make_shared<platform::PendingCommand>(std::move(command));
+  app.spawn([owned, reply, body = std::move(body)]() {
+    // The last guard of the worker: whatever escapes the body becomes the
+    // call's rejection (ignored when the body has answered already) instead
+    // of ending the program.
+    try {
+      body(std::move(*owned));
+    } catch (const std::exception& error) {
+      reply->reject(std::string("The command failed: ") + error.what());
+    } catch (...) {
+      reply->reject("The command failed.");
+    }
+  });
+}
+
 void spawn_check_update(platform::PendingCommand command) {
-  spawn_with(std::move(command), [](platform::PendingCommand call) {
+  spawn_command(std::move(command), [](platform::PendingCommand call) {
     auto result = check_update(call.app(), *platform::make_system());
     if (result)
       call.resolve(std::move(*result));
@@ -85,7 +93,7 @@ void spawn_check_update(platform::PendingCommand command) {
 }
 
 void spawn_install_update(platform::PendingCommand command) {
-  spawn_with(std::move(command), [](platform::PendingCommand call) {
+  spawn_command(std::move(command), [](platform::PendingCommand call) {
     call.reject(install_update(call.app(), *platform::make_system()));
   });
 }

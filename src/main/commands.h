@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "src/platform/pending_command.h"
 
 namespace velmo_quillanthorpe {
@@ -14,6 +16,11 @@ void engine_token(platform::PendingCommand command);
 
 // Reads `agents` and shows them in the tray; resolves with null.
 void set_tray_activity(platform::PendingCommand command);
+
+// Runs `body` with the call on a worker of the async run time. An exception
+// that leaves `body` rejects the call, when it has not been answered yet.
+void spawn_command(platform::PendingCommand command,
+                   std::function<void(platform::PendingCommand)> body);
 
 // Start the update check or install on the async run time and return at once.
 void spawn_check_update(platform::PendingCommand command);

@@ -4,10 +4,13 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <stdexcept>
 
+#include "config/shell_config.h"
 #include "src/main/data_root.h"
 #include "src/main/tray.h"
 #include "src/platform/fake_app.h"
+#include "tests/unit/support/loopback_http_server.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace velmo_quillanthorpe {
@@ -142,18 +145,84 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"object", json{{"agents", {{"a", "b"}}}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CommandsFixture, UpdateCommandsRunAsTasksAndAnswerOnce) {
-  auto first = app.invoke("check_update", json::object());
-  auto second = app.invoke("check_update", json::object());
-  auto install = app.invoke("install_update", json::object());
+// The update commands ask the update server of the build-time settings; here
+// that is a server on this machine.
+struct UpdateCommandsFixture : testing::Test {
+  TempDir local_app_data;
+  test_support::LoopbackHttpServer server;
+  std::unique_ptr<platform::FakeApp> app;
+
+  void SetUp() override {
+    setenv("LOCALAPPDATA", local_app_data.path().c_str(), 1);
+    auto context = context_with_icon();
+    auto settings = make_shell_config().plugins.at("updater");
+    settings["endpoints"] = {server.url("/download/latest.json")};
+    context.plugin_config["updater"] = settings;
+    app = std::make_unique<platform::FakeApp>(dispatcher_spec(), std::move(context));
+  }
+};
+
+TEST_F(UpdateCommandsFixture, RunAsTasksAndAnswerOnce) {
+  server.route("/download/latest.json", {204, "No Content", ""});
+  auto first = app->invoke("check_update", json::object());
+  auto second = app->invoke("check_update", json::object());
+  auto install = app->invoke("install_update", json::object());
   // Nothing answers before the tasks run.
   EXPECT_EQ(first->answers + second->answers + install->answers, 0);
-  app.run_tasks();
+  app->run_tasks();
   for (const auto& answer : {first, second, install}) EXPECT_EQ(answer->answers, 1);
-  // This build has no update server to reach, so each task rejects with a text.
-  EXPECT_TRUE(first->rejected && !first->rejected->empty());
-  EXPECT_TRUE(second->rejected && !second->rejected->empty());
-  EXPECT_TRUE(install->rejected && !install->rejected->empty());
+  EXPECT_EQ(first->resolved, json(nullptr));
+  EXPECT_EQ(second->resolved, json(nullptr));
+  EXPECT_EQ(install->rejected, "No update is available.");
+
+  server.route("/download/latest.json",
+               {200, "OK", R"({"version":"0.3.0","url":"https://e.com/a","signature":"c2ln"})"});
+  auto found = app->invoke("check_update", json::object());
+  app->run_tasks();
+  EXPECT_EQ(found->resolved_text,
+            R"({"version":"0.3.0","current":"0.2.0","notes":null,"date":null})");
+  EXPECT_EQ(server.requests().size(), 4u);
+}
+
+// A call with its own answer slot, as the bridge hands it over.
+struct RecordingResponder final : platform::Responder {
+  std::vector<std::string>* answers;
+  explicit RecordingResponder(std::vector<std::string>* into) : answers(into) {}
+  void resolve(nlohmann::ordered_json value) override {
+    answers->push_back("resolve " + value.dump());
+  }
+  void reject(std::string message) override { answers->push_back("reject " + message); }
+};
+
+TEST(SpawnCommand, AnExceptionFromTheBodyBecomesTheRejection) {
+  platform::FakeApp app{dispatcher_spec(), context_with_icon()};
+  struct Case {
+    const char* name;
+    std::function<void(platform::PendingCommand)> body;
+    std::vector<std::string> answers;
+  } cases[] = {
+      {"standard exception",
+       [](platform::PendingCommand) { throw std::out_of_range("too big"); },
+       {"reject The command failed: too big"}},
+      {"anything else", [](platform::PendingCommand) { throw 42; }, {"reject The command failed."}},
+      {"after its answer",
+       [](platform::PendingCommand call) {
+         call.resolve(1);
+         throw std::runtime_error("late");
+       },
+       {"resolve 1"}},
+      {"no exception",
+       [](platform::PendingCommand call) { call.reject("plain"); },
+       {"reject plain"}},
+  };
+  for (auto& c : cases) {
+    std::vector<std::string> answers;
+    auto reply = std::make_shared<platform::Reply>(std::make_unique<RecordingResponder>(&answers));
+    spawn_command(platform::PendingCommand(app, "x", json::object(), {}, reply), c.body);
+    EXPECT_TRUE(answers.empty()) << c.name;
+    ASSERT_NO_THROW(app.run_tasks()) << c.name;
+    EXPECT_EQ(answers, c.answers) << c.name;
+  }
 }
 
 }  // namespace

@@ -89,6 +89,13 @@ TEST_F(UpdateCommandsTest, CheckFailuresRejectAndAreLogged) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "Could not fetch a valid release JSON from the remote");
 
+  // A number the reader cannot hold is a failed check like any bad answer.
+  server.route("/download/latest.json", {200, "OK", R"({"version":"0.3.0","size":1e999})"});
+  auto overflow = check_update(inputs, system);
+  ASSERT_FALSE(overflow);
+  const std::string overflow_text = overflow.error().message;
+  EXPECT_NE(overflow_text.find("1e999"), std::string::npos) << overflow_text;
+
   inputs.settings["endpoints"] = json::array();
   auto unset = check_update(inputs, system);
   ASSERT_FALSE(unset);
@@ -96,6 +103,7 @@ TEST_F(UpdateCommandsTest, CheckFailuresRejectAndAreLogged) {
 
   EXPECT_EQ(logged(), (std::vector<std::string>{
                           "check failed: Could not fetch a valid release JSON from the remote",
+                          "check failed: " + overflow_text,
                           "check failed: Updater does not have any endpoints set."}));
 }
 
