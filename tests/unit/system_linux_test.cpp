@@ -53,6 +53,28 @@ TEST_F(LinuxSystem, DrainsBothStreamsWhileTheChildWrites) {
   EXPECT_EQ(run->standard_error.size(), 2000000u);
 }
 
+// A process that the child leaves behind keeps the pipes open; the run ends
+// shortly after the child all the same, with what the child wrote.
+TEST_F(LinuxSystem, ARunEndsWithTheChildEvenWhenItsChildKeepsThePipes) {
+  const auto started = std::chrono::steady_clock::now();
+  const auto run =
+      system->run_captured(shell("echo before; echo warn >&2; sleep 6 & sleep 6 >&2 & exit 4"));
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(run) << run.error().message;
+  EXPECT_LT(took, 3s);
+  EXPECT_EQ(run->exit_code, 4);
+  EXPECT_EQ(run->standard_output, "before\n");
+  EXPECT_EQ(run->standard_error, "warn\n");
+}
+
+// A child that ends only after a while is waited for, however long it is silent.
+TEST_F(LinuxSystem, ASlowChildIsWaitedFor) {
+  const auto run = system->run_captured(shell("sleep 0.6; echo late; exit 2"));
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->standard_output, "late\n");
+  EXPECT_EQ(run->exit_code, 2);
+}
+
 TEST_F(LinuxSystem, NullInputEndsAtOnceAndTheEnvironmentIsTheGivenOne) {
   auto command = shell("cat; env");
   command.program = "sh";  // found on the search path
