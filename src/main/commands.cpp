@@ -5,6 +5,8 @@
 
 #include "src/main/command_args.h"
 #include "src/main/data_root.h"
+#include "src/main/engine_port.h"
+#include "src/main/engine_supervisor.h"
 #include "src/main/local_token.h"
 #include "src/main/tray.h"
 #include "src/main/update_commands.h"
@@ -43,11 +45,27 @@ bool invoke_handler(platform::PendingCommand command) {
 }
 
 void engine_token(platform::PendingCommand command) {
+  engine_token(std::move(command), *platform::make_system());
+}
+
+void engine_token(platform::PendingCommand command, platform::System& system) {
   const RootState* root = command.app().try_state<RootState>();
   if (!root) {
     command.reject(platform::missing_command_state_text(platform::type_name<RootState>(), "root",
                                                         "engine_token"));
     return;
+  }
+  // The page asking is no proof that the engine is ours: the token goes only
+  // to a listener of this user on the engine's port.
+  switch (system.loopback_listener_owner(ENGINE_PORT)) {
+    case platform::ListenerOwner::ThisUser:
+      break;
+    case platform::ListenerOwner::OtherUser:
+      command.reject(foreign_listener_text(ENGINE_PORT));
+      return;
+    case platform::ListenerOwner::Unknown:
+      command.resolve(nullptr);
+      return;
   }
   const auto token = read_local_token(root->root);
   command.resolve(token ? nlohmann::ordered_json(*token) : nlohmann::ordered_json(nullptr));

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "src/platform/pending_command.h"
+#include "src/platform/system.h"
 
 namespace velmo_quillanthorpe {
 
@@ -11,8 +12,11 @@ namespace velmo_quillanthorpe {
 // False leaves the call to the bridge, which rejects it as not found.
 bool invoke_handler(platform::PendingCommand command);
 
-// Resolves with the local token, read anew, or null.
+// Resolves with the local token, read anew, or null. Only a listener of this
+// user on the engine's port gets it: another user's is refused with the
+// box's text, and null answers when no listener can be told.
 void engine_token(platform::PendingCommand command);
+void engine_token(platform::PendingCommand command, platform::System& system);
 
 // Reads `agents` and shows them in the tray; resolves with null.
 void set_tray_activity(platform::PendingCommand command);

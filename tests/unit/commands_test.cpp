@@ -10,6 +10,7 @@
 #include "src/main/data_root.h"
 #include "src/main/tray.h"
 #include "src/platform/fake_app.h"
+#include "src/platform/fake_system.h"
 #include "tests/unit/support/loopback_http_server.h"
 #include "tests/unit/support/temp_dir.h"
 
@@ -31,6 +32,26 @@ platform::AppContext context_with_icon() {
   return context;
 }
 
+// A call with its own answer slot, as the bridge hands it over.
+struct RecordingResponder final : platform::Responder {
+  std::vector<std::string>* answers;
+  explicit RecordingResponder(std::vector<std::string>* into) : answers(into) {}
+  void resolve(nlohmann::ordered_json value) override {
+    answers->push_back("resolve " + value.dump());
+  }
+  void reject(std::string message) override { answers->push_back("reject " + message); }
+};
+
+// Hands one call to `handler` and gives its answers.
+template <typename Handler>
+std::vector<std::string> answers_of(platform::App& app, const std::string& name, json args,
+                                    Handler handler) {
+  std::vector<std::string> answers;
+  auto reply = std::make_shared<platform::Reply>(std::make_unique<RecordingResponder>(&answers));
+  handler(platform::PendingCommand(app, name, std::move(args), {}, reply));
+  return answers;
+}
+
 struct CommandsFixture : testing::Test {
   TempDir root;
   TempDir local_app_data;
@@ -50,22 +71,49 @@ struct CommandsFixture : testing::Test {
 };
 
 TEST_F(CommandsFixture, EngineTokenReadsTheFileAnewEachCall) {
-  auto none = app.invoke("engine_token", json::object());
-  EXPECT_EQ(none->answers, 1);
-  EXPECT_EQ(none->resolved, json(nullptr));
+  platform::FakeSystem system;
+  auto token = [&](json args = json::object()) {
+    return answers_of(app, "engine_token", std::move(args), [&](platform::PendingCommand call) {
+      engine_token(std::move(call), system);
+    });
+  };
+  EXPECT_EQ(token(), std::vector<std::string>{"resolve null"});
 
   write_token("  qt_first \r\n");
-  auto first = app.invoke("engine_token", json::object());
-  EXPECT_EQ(first->resolved, json("qt_first"));
+  EXPECT_EQ(token(), std::vector<std::string>{"resolve \"qt_first\""});
 
   write_token("qt_second");
   // A `root` from the page is never read.
-  auto second = app.invoke("engine_token", json{{"root", "/elsewhere"}});
-  EXPECT_EQ(second->answers, 1);
-  EXPECT_EQ(second->resolved, json("qt_second"));
+  EXPECT_EQ(token({{"root", "/elsewhere"}}), std::vector<std::string>{"resolve \"qt_second\""});
 
   write_token(" \n\t");
-  EXPECT_EQ(app.invoke("engine_token", json::object())->resolved, json(nullptr));
+  EXPECT_EQ(token(), std::vector<std::string>{"resolve null"});
+}
+
+TEST_F(CommandsFixture, EngineTokenGoesOnlyToAListenerOfThisUser) {
+  write_token("qt_secret");
+  platform::FakeSystem system;
+  std::vector<std::uint16_t> asked;
+  auto token_with = [&](platform::ListenerOwner owner) {
+    system.on_listener_owner = [&asked, owner](std::uint16_t port) {
+      asked.push_back(port);
+      return owner;
+    };
+    return answers_of(app, "engine_token", json::object(), [&](platform::PendingCommand call) {
+      engine_token(std::move(call), system);
+    });
+  };
+  EXPECT_EQ(token_with(platform::ListenerOwner::ThisUser),
+            std::vector<std::string>{"resolve \"qt_secret\""});
+  EXPECT_EQ(token_with(platform::ListenerOwner::Unknown), std::vector<std::string>{"resolve null"});
+  const auto refused = token_with(platform::ListenerOwner::OtherUser);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(
+      refused[0].rfind("reject Another program is using the Quillanthorpe engine's port 47821", 0),
+      0u)
+      << refused[0];
+  EXPECT_EQ(refused[0].find("qt_secret"), std::string::npos);
+  EXPECT_EQ(asked, (std::vector<std::uint16_t>{47821, 47821, 47821}));
 }
 
 TEST(EngineToken, WithoutRootStateRejectsNamingTheField) {
@@ -183,16 +231,6 @@ TEST_F(UpdateCommandsFixture, RunAsTasksAndAnswerOnce) {
             R"({"version":"0.3.0","current":"0.2.0","notes":null,"date":null})");
   EXPECT_EQ(server.requests().size(), 4u);
 }
-
-// A call with its own answer slot, as the bridge hands it over.
-struct RecordingResponder final : platform::Responder {
-  std::vector<std::string>* answers;
-  explicit RecordingResponder(std::vector<std::string>* into) : answers(into) {}
-  void resolve(nlohmann::ordered_json value) override {
-    answers->push_back("resolve " + value.dump());
-  }
-  void reject(std::string message) override { answers->push_back("reject " + message); }
-};
 
 TEST(SpawnCommand, AnExceptionFromTheBodyBecomesTheRejection) {
   platform::FakeApp app{dispatcher_spec(), context_with_icon()};

@@ -1,8 +1,10 @@
 #include "src/main/run_app.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <fstream>
 #include <stdexcept>
 
 #include "src/main/data_root.h"
@@ -10,6 +12,7 @@
 #include "src/main/tray.h"
 #include "src/platform/fake_app.h"
 #include "src/platform/fake_system.h"
+#include "tests/unit/support/temp_dir.h"
 
 namespace velmo_quillanthorpe {
 namespace {
@@ -100,6 +103,51 @@ TEST_F(SetupAppTest, ManagesTheRootThenOpensTheWindowThenTheTray) {
   EXPECT_NE(app.fake_tray("main"), nullptr);
   EXPECT_NE(app.try_state<TrayItems>(), nullptr);
   EXPECT_TRUE(app.dialogs_shown.empty());
+}
+
+// The token goes into the window's address only when the listener on the
+// engine's port is this user's.
+TEST(SetupAppToken, GoesOnlyToAListenerOfThisUser) {
+  struct Case {
+    const char* name;
+    platform::ListenerOwner owner;
+    std::string url;
+    bool box;
+  } cases[] = {
+      {"ours", platform::ListenerOwner::ThisUser, "http://127.0.0.1:47821/app/#token=qt_secret",
+       false},
+      {"another user's", platform::ListenerOwner::OtherUser, "http://127.0.0.1:47821/app/", true},
+      {"cannot tell", platform::ListenerOwner::Unknown, "http://127.0.0.1:47821/app/", false},
+  };
+  for (const auto& c : cases) {
+    TempDir root;
+    std::filesystem::create_directories(root.path() / ".quillanthorpe");
+    std::ofstream(root.path() / ".quillanthorpe" / "local_token") << "qt_secret\n";
+    platform::AppContext context;
+    context.default_window_icon = platform::RgbaImage{1, 1, {0, 0, 0, 255}};
+    FakeApp app({}, std::move(context));
+    app.script.resource_dir = "/opt/vq";
+    platform::FakeSystem system;
+    system.variables["QUILLANTHORPE_ROOT"] = root.path().string();
+    system.entries = {"/opt/vq/bundle/node/node", "/opt/vq/bundle/engine/quillanthorpe.mjs"};
+    system.on_probe = [](std::uint16_t) { return true; };
+    system.on_listener_owner = [&](std::uint16_t port) {
+      EXPECT_EQ(port, 47821);
+      return c.owner;
+    };
+    ASSERT_TRUE(setup_app(app, system)) << c.name;
+    ASSERT_EQ(app.windows_made.size(), 1u) << c.name;
+    EXPECT_EQ(app.windows_made[0].url, c.url) << c.name;
+    ASSERT_EQ(app.dialogs_shown.size(), c.box ? 1u : 0u) << c.name;
+    if (c.box) {
+      EXPECT_EQ(app.dialogs_shown[0].title, "Velmo Quillanthorpe");
+      EXPECT_THAT(app.dialogs_shown[0].text,
+                  testing::StartsWith(
+                      "Another program is using the Quillanthorpe engine's port 47821, and it "
+                      "runs for another user of this PC."));
+      EXPECT_EQ(app.dialogs_shown[0].text.find("qt_secret"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(SetupAppTest, AWindowErrorEndsSetupBeforeTheTray) {
