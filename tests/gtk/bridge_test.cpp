@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -117,8 +119,10 @@ class GtkBridgeTest : public testing::Test {
     run_until([] { return false; }, std::chrono::milliseconds(300));
   }
 
-  void open(const std::string& url) {
+  void open(const std::string& url,
+            std::function<bool(const std::string&)> allow_navigation = nullptr) {
     WindowOptions options;
+    options.allow_navigation = std::move(allow_navigation);
     options.label = "main";
     options.title = "Bridge Test";
     options.url = url;
@@ -231,6 +235,36 @@ TEST_F(GtkBridgeTest, OnlyNewWindowLinksWithWebAddressesGoToTheOpener) {
   int opener_calls = 0;
   for (const auto& entry : access_log()) opener_calls += entry.rfind("plugin:opener|", 0) == 0;
   EXPECT_EQ(opener_calls, 1);
+}
+
+// The window asks its policy before the page goes anywhere; a refused
+// address leaves the page where it was, whether a link or a script asked.
+TEST_F(GtkBridgeTest, TheNavigationPolicyKeepsThePageWhereItIs) {
+  PageServer home;
+  PageServer away;
+  away.page("/", page("", "report({away: true});"));
+  home.page("/", page("<a id=\"link\" href=\"" + away.url("/") + "\">away</a>", R"js(
+    if (location.hash === '') {
+      location.hash = '#moved';
+      document.getElementById('link').click();
+      setTimeout(function () { location.href = ')js" + away.url("/?by-script") + R"js('; }, 100);
+      setTimeout(function () { report({href: location.href}); }, 600);
+    }
+  )js"));
+  std::mutex asked_mutex;
+  std::vector<std::string> asked;
+  const std::string origin = home.url("/");
+  open(origin, [&](const std::string& url) {
+    std::lock_guard lock(asked_mutex);
+    asked.push_back(url);
+    return url.rfind(origin, 0) == 0;
+  });
+  ASSERT_TRUE(wait_for_calls(1));
+  EXPECT_EQ(calls()[0].args, (nlohmann::json{{"href", origin + "#moved"}}));
+  std::lock_guard lock(asked_mutex);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), origin), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), away.url("/")), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), away.url("/?by-script")), asked.end());
 }
 
 TEST_F(GtkBridgeTest, AFrameOfAnotherOriginIsReportedWithItsOwnAddress) {
