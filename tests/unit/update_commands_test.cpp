@@ -189,8 +189,25 @@ TEST_F(UpdateCommandsTest, TheApplicationGivesSettingsVersionAndCleanUp) {
   auto installed = install_update(from_app, system);
   ASSERT_TRUE(installed) << installed.error().message;
   EXPECT_EQ(app.cleanups, 1);
+  EXPECT_EQ(app.resumes, 0);
   EXPECT_EQ(exit_codes, std::vector<int>{0});
   EXPECT_EQ(read_file(program), read_file("/bin/true"));
+
+  // A new program that cannot start: the application takes back what its
+  // clean-up gave up, and goes on.
+  test_support::write_file(payload, std::string("\x7F"
+                                                "ELF") +
+                                        std::string(60, '\0'));
+  server.route("/app.AppImage", {200, "OK", read_file(payload)});
+  serve({{"version", "0.3.0"},
+         {"url", server.url("/app.AppImage")},
+         {"signature",
+          test_support::minisign_sign(keys, payload, test_support::MinisignMode::Legacy)}});
+  auto failed = install_update(from_app, system);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(app.cleanups, 2);
+  EXPECT_EQ(app.resumes, 1);
+  EXPECT_EQ(exit_codes, std::vector<int>{0});
 }
 
 TEST_F(UpdateCommandsTest, TheBuiltInSettingsMakeAnUpdater) {
