@@ -8,6 +8,7 @@
 #include "src/main/engine_port.h"
 #include "src/main/engine_supervisor.h"
 #include "src/main/local_token.h"
+#include "src/main/startup_steps.h"
 #include "src/main/tray.h"
 #include "src/main/update_commands.h"
 #include "src/platform/app.h"
@@ -55,6 +56,8 @@ void engine_token(platform::PendingCommand command, platform::System& system) {
                                                         "engine_token"));
     return;
   }
+  // A page that asks again may find the engine gone: start it as at start-up.
+  revive_engine(command.app(), system);
   // The page asking is no proof that the engine is ours: the token goes only
   // to a listener of this user on the engine's port.
   switch (system.loopback_listener_owner(ENGINE_PORT)) {

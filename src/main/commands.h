@@ -12,7 +12,8 @@ namespace velmo_quillanthorpe {
 // False leaves the call to the bridge, which rejects it as not found.
 bool invoke_handler(platform::PendingCommand command);
 
-// Resolves with the local token, read anew, or null. Only a listener of this
+// Resolves with the local token, read anew, or null. An engine that does not
+// answer is started first, as at start-up (revive_engine). Only a listener of this
 // user on the engine's port gets it: another user's is refused with the
 // box's text, and null answers when no listener can be told.
 void engine_token(platform::PendingCommand command);

@@ -72,6 +72,7 @@ struct CommandsFixture : testing::Test {
 
 TEST_F(CommandsFixture, EngineTokenReadsTheFileAnewEachCall) {
   platform::FakeSystem system;
+  system.on_probe = [](std::uint16_t) { return true; };
   auto token = [&](json args = json::object()) {
     return answers_of(app, "engine_token", std::move(args), [&](platform::PendingCommand call) {
       engine_token(std::move(call), system);
@@ -93,6 +94,7 @@ TEST_F(CommandsFixture, EngineTokenReadsTheFileAnewEachCall) {
 TEST_F(CommandsFixture, EngineTokenGoesOnlyToAListenerOfThisUser) {
   write_token("qt_secret");
   platform::FakeSystem system;
+  system.on_probe = [](std::uint16_t) { return true; };
   std::vector<std::uint16_t> asked;
   auto token_with = [&](platform::ListenerOwner owner) {
     system.on_listener_owner = [&asked, owner](std::uint16_t port) {
@@ -114,6 +116,28 @@ TEST_F(CommandsFixture, EngineTokenGoesOnlyToAListenerOfThisUser) {
       << refused[0];
   EXPECT_EQ(refused[0].find("qt_secret"), std::string::npos);
   EXPECT_EQ(asked, (std::vector<std::uint16_t>{47821, 47821, 47821}));
+}
+
+// The page asking for its token while the engine is gone: the engine step
+// runs again before the answer.
+TEST_F(CommandsFixture, EngineTokenStartsAnEngineThatDoesNotAnswer) {
+  write_token("qt_after");
+  app.script.resource_dir = "/opt/vq";
+  platform::FakeSystem system;
+  system.entries = {"/opt/vq/bundle/node/node", "/opt/vq/bundle/engine/quillanthorpe.mjs"};
+  bool serving = false;
+  system.on_probe = [&](std::uint16_t) { return serving; };
+  system.on_start_detached = [&](const platform::ProcessCommand&) -> platform::Result<void> {
+    serving = true;
+    return {};
+  };
+  const auto answers =
+      answers_of(app, "engine_token", json::object(),
+                 [&](platform::PendingCommand call) { engine_token(std::move(call), system); });
+  EXPECT_EQ(answers, std::vector<std::string>{"resolve \"qt_after\""});
+  ASSERT_EQ(system.commands.size(), 2u);  // git --version, then serve (the root is explicit)
+  EXPECT_EQ(system.commands[1].args.at(1), "serve");
+  EXPECT_TRUE(app.dialogs_shown.empty());
 }
 
 TEST(EngineToken, WithoutRootStateRejectsNamingTheField) {

@@ -76,6 +76,54 @@ TEST(OnSecondInstance, BringsMainForwardAndIgnoresTheArguments) {
   EXPECT_EQ(app.windows_made.size(), 1u);
 }
 
+// A second launch while the engine does not answer: the engine step runs
+// again, with its boxes, and then the window comes forward.
+TEST(OnSecondInstance, StartsAnEngineThatDoesNotAnswerBeforeTheWindowComesForward) {
+  struct Case {
+    const char* name;
+    bool answering;                 // the engine answers already
+    bool git;                       // git --version succeeds
+    std::vector<std::string> runs;  // what was started, by its first arguments
+    std::size_t boxes;
+  } cases[] = {
+      {"answering", true, true, {}, 0},
+      {"stopped", false, true, {"--version", "init", "serve"}, 0},
+      {"stopped without Git", false, false, {"--version"}, 1},
+  };
+  for (const auto& c : cases) {
+    FakeApp app({}, {});
+    app.script.resource_dir = "/opt/vq";
+    app.manage(RootState{"/data/root", RootOrigin::Default});
+    platform::WindowOptions main;
+    main.label = "main";
+    ASSERT_TRUE(app.create_window(main));
+    platform::FakeSystem system;
+    system.entries = {"/opt/vq/bundle/node/node", "/opt/vq/bundle/engine/quillanthorpe.mjs"};
+    bool serving = c.answering;
+    system.on_probe = [&](std::uint16_t) { return serving; };
+    system.on_run_discarding = [&](const auto&) -> platform::Result<int> { return c.git ? 0 : 1; };
+    std::size_t window_calls_at_start = 99;
+    system.on_start_detached = [&](const platform::ProcessCommand&) -> platform::Result<void> {
+      window_calls_at_start = app.fake_window("main")->calls.size();
+      serving = true;
+      return {};
+    };
+    answer_second_launch(app, system);
+    std::vector<std::string> runs;
+    for (const auto& command : system.commands)
+      runs.push_back(command.args.at(command.program == "git" ? 0 : 1));
+    EXPECT_EQ(runs, c.runs) << c.name;
+    EXPECT_EQ(app.dialogs_shown.size(), c.boxes) << c.name;
+    EXPECT_TRUE(app.exit_codes.empty()) << c.name << ": a running shell goes on";
+    if (!c.runs.empty() && c.runs.back() == "serve") {
+      EXPECT_EQ(window_calls_at_start, 0u) << c.name << ": the window waits for the engine";
+    }
+    EXPECT_EQ(app.fake_window("main")->calls,
+              (std::vector<std::string>{"unminimize", "show", "set_focus"}))
+        << c.name;
+  }
+}
+
 // A running engine and an explicit root: setup goes straight to the window.
 class SetupAppTest : public testing::Test {
  protected:

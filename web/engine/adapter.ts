@@ -14,6 +14,8 @@ export interface Adapter {
   saveText: (fileName: string, text: string, type?: string) => void;
   checkUpdate?: () => Promise<UpdateInfo | null>;
   installUpdate?: () => Promise<void>;
+  /** Has the host start the engine again when it does not answer; the desktop shell only. */
+  reviveEngine?: () => Promise<void>;
 }
 
 const FRAGMENT_TOKEN = /(?:^#|&)token=([^&]+)/;
