@@ -10,6 +10,7 @@
 #include "gtk/support/dialog_answerer.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/page_server.h"
+#include "gtk/support/url_recorder.h"
 #include "src/platform/gtk_app.h"
 #include "src/platform/gtk_web_window.h"
 #include "src/platform/plugins.h"
@@ -47,18 +48,7 @@ class GtkBridgeTest : public testing::Test {
     // The desktop's default handler for web addresses is a script that writes
     // down what it was asked to open.
     s_home = std::filesystem::temp_directory_path() / ("vq-gtk-bridge-" + std::to_string(getpid()));
-    std::filesystem::create_directories(s_home / "data/applications");
-    std::filesystem::create_directories(s_home / "config");
-    s_opened = s_home / "opened.txt";
-    std::filesystem::path recorder = s_home / "record.sh";
-    std::ofstream(recorder) << "#!/bin/sh\necho \"$1\" >> '" << s_opened.string() << "'\n";
-    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
-    std::ofstream(s_home / "data/applications/vq-recorder.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder.string()
-        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
-    std::ofstream(s_home / "config/mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/http=vq-recorder.desktop\n"
-        << "x-scheme-handler/https=vq-recorder.desktop\n";
+    s_opened = test_support::install_url_recorder(s_home);
     setenv("XDG_DATA_HOME", (s_home / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (s_home / "config").c_str(), 1);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
