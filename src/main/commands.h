@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "src/platform/pending_command.h"
+#include "src/platform/bridge/pending_command.h"
 #include "src/platform/system.h"
 
 namespace velmo_quillanthorpe {

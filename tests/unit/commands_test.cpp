@@ -9,8 +9,8 @@
 #include "config/shell_config.h"
 #include "src/main/data_root.h"
 #include "src/main/tray.h"
-#include "src/platform/fake_app.h"
-#include "src/platform/fake_system.h"
+#include "src/platform/fake/app.h"
+#include "src/platform/fake/system.h"
 #include "tests/unit/support/loopback_http_server.h"
 #include "tests/unit/support/temp_dir.h"
 

@@ -10,8 +10,8 @@
 #include "src/main/data_root.h"
 #include "src/main/setup_app.h"
 #include "src/main/tray.h"
-#include "src/platform/fake_app.h"
-#include "src/platform/fake_system.h"
+#include "src/platform/fake/app.h"
+#include "src/platform/fake/system.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace velmo_quillanthorpe {

@@ -12,6 +12,9 @@ describe('formatNumber', () => {
     [1234.5, '1,235'],
     [-9876543.2, '-9,876,543'],
     [Number.NaN, '0'],
+    [-0.4, '0'],
+    [-0.5, '0'],
+    [-0.6, '-1'],
   ])('%s gives %s', (value, text) => expect(formatNumber(value)).toBe(text));
 });
 
@@ -233,8 +236,8 @@ describe('agentIdentity', () => {
     expect(agentIdentity('ab').color).toBe(`hsl(${(97 * 31 + 98) % 360} 70% 72%)`);
   });
 
-  it('names none unknown', () => {
-    expect(agentIdentity(undefined)).toMatchObject({ id: 'unknown', label: 'unknown', initials: 'UN' });
+  it.each([undefined, null, ''])('names none (%j) unknown', (id) => {
+    expect(agentIdentity(id)).toMatchObject({ id: 'unknown', label: 'unknown', initials: 'UN' });
   });
 
   it('hashes long ids modulo 2^32', () => {
