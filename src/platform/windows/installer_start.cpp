@@ -48,7 +48,10 @@ Result<void> start_installer(std::span<const std::uint8_t> package, InstallMode 
   if (hooks.before_exit) hooks.before_exit();
   auto command = windows_installer_command(installer->kind, mode, windows::narrow(path.wstring()),
                                            windows::system_root());
-  if (auto opened = windows::open_with_shell(command); !opened) return opened.error();
+  if (auto opened = windows::open_with_shell(command); !opened) {
+    if (hooks.after_failed_start) hooks.after_failed_start();
+    return opened.error();
+  }
   folder->keep();  // the installer runs on after this process
   (hooks.exit_process ? hooks.exit_process : exit_now)(0);
   return {};
