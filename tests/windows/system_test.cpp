@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "src/platform/append_file.h"
+#include "src/platform/windows/tcp_probe.h"
 #include "src/platform/windows/wide_text.h"
 #include "tests/windows/support/helpers.h"
 
@@ -182,11 +183,55 @@ TEST_F(WindowsSystem, ProbeFindsAListenerAndOnlyAListener) {
   const auto port = ntohs(address.sin_port);
 
   EXPECT_TRUE(system->probe_tcp(port, 300ms));
+  // Wine's tables name no owning process (real Windows does): ThisUser there,
+  // Unknown here, and never OtherUser.
+  EXPECT_NE(system->loopback_listener_owner(port), ListenerOwner::OtherUser);
   closesocket(listener);
+  EXPECT_EQ(system->loopback_listener_owner(port), ListenerOwner::Unknown);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(system->probe_tcp(port, 300ms));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
   WSACleanup();
+}
+
+TEST(WindowsListenerOwner, OnlyListenersThatALoopbackConnectionReachesCount) {
+  using windows::ProcessUser;
+  using windows::TcpListener;
+  const auto v4 = [](std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+    return std::array<std::uint8_t, 16>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, a, b, c, d};
+  };
+  const std::array<std::uint8_t, 16> any6{};
+  const std::array<std::uint8_t, 16> loopback6{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  // Process 1 is ours, 2 another user's, 3 has ended.
+  const auto user_of = [](unsigned long pid) {
+    return pid == 1 ? ProcessUser::Ours : pid == 2 ? ProcessUser::Theirs : ProcessUser::Gone;
+  };
+  struct Case {
+    const char* name;
+    std::vector<TcpListener> listeners;
+    ListenerOwner owner;
+  };
+  const Case cases[] = {
+      {"ours on 127.0.0.1", {{v4(127, 0, 0, 1), 47821, 1}}, ListenerOwner::ThisUser},
+      {"ours on 0.0.0.0", {{v4(0, 0, 0, 0), 47821, 1}}, ListenerOwner::ThisUser},
+      {"ours on ::", {{any6, 47821, 1}}, ListenerOwner::ThisUser},
+      {"theirs beside ours",
+       {{v4(127, 0, 0, 1), 47821, 1}, {any6, 47821, 2}},
+       ListenerOwner::OtherUser},
+      {"theirs on another port",
+       {{v4(127, 0, 0, 1), 47821, 1}, {any6, 47822, 2}},
+       ListenerOwner::ThisUser},
+      {"theirs where 127.0.0.1 does not reach",
+       {{v4(10, 0, 0, 1), 47821, 2}, {loopback6, 47821, 2}},
+       ListenerOwner::Unknown},
+      {"an ended process", {{v4(127, 0, 0, 1), 47821, 3}}, ListenerOwner::Unknown},
+      {"a row without a process", {{v4(127, 0, 0, 1), 47821, 0}}, ListenerOwner::Unknown},
+      {"nobody", {}, ListenerOwner::Unknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(windows::listener_owner_from(c.listeners, 47821, user_of), c.owner);
+  }
 }
 
 TEST_F(WindowsSystem, ReadsOnlyFilesOnDisk) {

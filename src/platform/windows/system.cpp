@@ -110,6 +110,10 @@ class WindowsSystem final : public System {
     std::this_thread::sleep_for(duration);
   }
 
+  ListenerOwner loopback_listener_owner(std::uint16_t port) const override {
+    return windows::loopback_listener_owner(port);
+  }
+
   std::optional<std::filesystem::path> find_program(std::string_view name) const override {
     return windows::find_on_search_path(name);
   }
