@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "gtk/support/child_process.h"
 #include "gtk/support/engine_port.h"
 #include "gtk/support/gtk_loop.h"
+#include "gtk/support/private_network.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace {
@@ -24,6 +26,10 @@ using test_support::run_until;
 
 const std::string kProgram = std::string(VQ_BINARY_DIR) + "/velmo-quillanthorpe";
 const std::string kEngine = std::string(VQ_SOURCE_DIR) + "/engine/quillanthorpe.mjs";
+
+// The engine's port is fixed, so this test runs, with every program it
+// starts, in a network of its own. Done before main, while this process has one thread.
+const std::string kPrivateNetworkError = test_support::enter_private_network();
 
 struct PixbufUnref {
   void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
@@ -74,6 +80,9 @@ TEST(ClusterWindow, DrawsTheStarsWithWebGL) {
   ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
   ASSERT_TRUE(std::filesystem::exists(std::string(VQ_SOURCE_DIR) + "/dist/index.html"))
       << "the interface is not built";
+  if (!kPrivateNetworkError.empty())
+    std::fprintf(stderr, "no private network (%s): the machine's port %d must be free\n",
+                 kPrivateNetworkError.c_str(), kEnginePort);
   EnginePortTurn turn;
   ASSERT_TRUE(run_until([] { return !port_open(kEnginePort); }, std::chrono::seconds(20)))
       << "something else holds 127.0.0.1:" << kEnginePort;
