@@ -110,6 +110,13 @@ describe('desktopAdapter', () => {
     expect(await desktopAdapter().loadToken()).toBeNull();
   });
 
+  it('revives the engine through engine_token and ignores its answer or refusal', async () => {
+    const invoke = bridge({ engine_token: () => Promise.reject(new Error('refused')) });
+    await expect(desktopAdapter().reviveEngine?.()).resolves.toBeUndefined();
+    expect(invoke.mock.calls.map(([command]) => command)).toEqual(['engine_token']);
+    expect(browserAdapter().reviveEngine).toBeUndefined();
+  });
+
   it('reports activity to the tray, ignoring failures, and leaves the title alone', async () => {
     const invoke = bridge({ set_tray_activity: () => Promise.reject(new Error('gone')) });
     document.title = 'before';

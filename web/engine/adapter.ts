@@ -16,6 +16,8 @@ export interface Adapter {
   installUpdate?: () => Promise<void>;
   /** Opens an outside address (http, https, mailto, tel) without leaving the app's page. */
   openUrl?: (url: string) => void;
+  /** Has the host start the engine again when it does not answer; the desktop shell only. */
+  reviveEngine?: () => Promise<void>;
 }
 
 const FRAGMENT_TOKEN = /(?:^#|&)token=([^&]+)/;

@@ -38,5 +38,14 @@ export function desktopAdapter(): Adapter {
     installUpdate: async () => {
       await shellInvoke()('install_update');
     },
+    // Asking the shell for the token makes it start an engine that does not
+    // answer, with the same steps and boxes as at start-up.
+    reviveEngine: async () => {
+      try {
+        await shellInvoke()('engine_token');
+      } catch {
+        // The next boot shows how the engine is doing either way.
+      }
+    },
   };
 }

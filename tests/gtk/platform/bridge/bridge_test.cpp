@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 
 #include "gtk/support/dialog_answerer.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/page_server.h"
+#include "gtk/support/url_recorder.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/gtk/app.h"
@@ -45,18 +48,7 @@ class GtkBridgeTest : public testing::Test {
     // The desktop's default handler for web addresses is a script that writes
     // down what it was asked to open.
     s_home = std::filesystem::temp_directory_path() / ("vq-gtk-bridge-" + std::to_string(getpid()));
-    std::filesystem::create_directories(s_home / "data/applications");
-    std::filesystem::create_directories(s_home / "config");
-    s_opened = s_home / "opened.txt";
-    std::filesystem::path recorder = s_home / "record.sh";
-    std::ofstream(recorder) << "#!/bin/sh\necho \"$1\" >> '" << s_opened.string() << "'\n";
-    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
-    std::ofstream(s_home / "data/applications/vq-recorder.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder.string()
-        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
-    std::ofstream(s_home / "config/mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/http=vq-recorder.desktop\n"
-        << "x-scheme-handler/https=vq-recorder.desktop\n";
+    s_opened = test_support::install_url_recorder(s_home);
     setenv("XDG_DATA_HOME", (s_home / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (s_home / "config").c_str(), 1);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
@@ -117,8 +109,10 @@ class GtkBridgeTest : public testing::Test {
     run_until([] { return false; }, std::chrono::milliseconds(300));
   }
 
-  void open(const std::string& url) {
+  void open(const std::string& url,
+            std::function<bool(const std::string&)> allow_navigation = nullptr) {
     WindowOptions options;
+    options.allow_navigation = std::move(allow_navigation);
     options.label = "main";
     options.title = "Bridge Test";
     options.url = url;
@@ -231,6 +225,36 @@ TEST_F(GtkBridgeTest, OnlyNewWindowLinksWithWebAddressesGoToTheOpener) {
   int opener_calls = 0;
   for (const auto& entry : access_log()) opener_calls += entry.rfind("plugin:opener|", 0) == 0;
   EXPECT_EQ(opener_calls, 1);
+}
+
+// The window asks its policy before the page goes anywhere; a refused
+// address leaves the page where it was, whether a link or a script asked.
+TEST_F(GtkBridgeTest, TheNavigationPolicyKeepsThePageWhereItIs) {
+  PageServer home;
+  PageServer away;
+  away.page("/", page("", "report({away: true});"));
+  home.page("/", page("<a id=\"link\" href=\"" + away.url("/") + "\">away</a>", R"js(
+    if (location.hash === '') {
+      location.hash = '#moved';
+      document.getElementById('link').click();
+      setTimeout(function () { location.href = ')js" + away.url("/?by-script") + R"js('; }, 100);
+      setTimeout(function () { report({href: location.href}); }, 600);
+    }
+  )js"));
+  std::mutex asked_mutex;
+  std::vector<std::string> asked;
+  const std::string origin = home.url("/");
+  open(origin, [&](const std::string& url) {
+    std::lock_guard lock(asked_mutex);
+    asked.push_back(url);
+    return url.rfind(origin, 0) == 0;
+  });
+  ASSERT_TRUE(wait_for_calls(1));
+  EXPECT_EQ(calls()[0].args, (nlohmann::json{{"href", origin + "#moved"}}));
+  std::lock_guard lock(asked_mutex);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), origin), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), away.url("/")), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), away.url("/?by-script")), asked.end());
 }
 
 TEST_F(GtkBridgeTest, AFrameOfAnotherOriginIsReportedWithItsOwnAddress) {
