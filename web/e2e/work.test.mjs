@@ -231,3 +231,14 @@ test('a write by another agent refreshes the open page', async (t) => {
   await writeNote('notes/live.md', '# Live\n\nafter\n');
   await page.getByRole('region', { name: 'Full text' }).getByText('after').waitFor({ timeout: 10_000 });
 });
+
+test('a long project slug keeps the file page actions inside a small window', async (t) => {
+  const long = await engine.api('POST', '/projects', { title: 'A project whose title runs on and on past any window', goal: 'Long.' });
+  const page = await openAt(t, `/file/${long.slug}/PLAN`);
+  await page.setViewportSize({ width: 800, height: 560 });
+  const edit = page.getByRole('button', { name: /Edit/ });
+  await edit.waitFor();
+  const box = await edit.boundingBox();
+  assert.ok(box && box.x + box.width <= 800, `the Edit button ends at ${box && box.x + box.width} px`);
+  await shots(page, 'file-long-slug');
+});
