@@ -242,3 +242,17 @@ test('a long project slug keeps the file page actions inside a small window', as
   assert.ok(box && box.x + box.width <= 800, `the Edit button ends at ${box && box.x + box.width} px`);
   await shots(page, 'file-long-slug');
 });
+
+test('toasts leave the timeline under them reachable by the pointer', async (t) => {
+  const page = await openAt(t, `/board/${slug}`);
+  await card(page, 'Deploy').focus();
+  await page.keyboard.press('Alt+ArrowRight');
+  const toast = page.locator('.toast', { hasText: 'Deploy → Active' });
+  await toast.waitFor();
+  const box = await toast.boundingBox();
+  const under = await page.evaluate(
+    ({ x, y }) => document.elementFromPoint(x, y)?.closest('.toast') === null,
+    { x: box.x + box.width / 2, y: box.y + box.height / 2 },
+  );
+  assert.ok(under, 'the toast caught the pointer');
+});
