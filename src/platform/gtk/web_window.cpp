@@ -10,9 +10,6 @@
 namespace platform {
 namespace {
 
-// The script world in which the bridge's native half lives.
-constexpr const char* kBridgeWorld = "shell-bridge";
-
 // Answers one page call through WebKit's reply object, on the main thread.
 class GtkResponder final : public Responder {
  public:
@@ -130,6 +127,7 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::create(GtkApp& app,
   paint_background(window, options.background);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->m_web_view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self.get());
+  g_signal_connect(self->m_web_view, "load-changed", G_CALLBACK(on_load_changed), self.get());
 
   webkit_web_view_load_uri(self->m_web_view, options.url.c_str());
   gtk_widget_show_all(window);
@@ -137,6 +135,7 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::create(GtkApp& app,
 }
 
 GtkWebWindow::~GtkWebWindow() {
+  if (m_web_view) g_signal_handlers_disconnect_by_data(m_web_view, this);
   if (m_window) {
     g_signal_handlers_disconnect_by_data(m_window, this);
     gtk_widget_destroy(GTK_WIDGET(m_window));

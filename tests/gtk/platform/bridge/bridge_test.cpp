@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <fstream>
 #include <map>
 #include <mutex>
 
 #include "gtk/support/dialog_answerer.h"
 #include "gtk/support/gtk_loop.h"
+#include "gtk/support/opener_recorder.h"
 #include "gtk/support/page_server.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
@@ -19,6 +19,7 @@ namespace {
 
 using test_support::answer_dialogs;
 using test_support::MapAssets;
+using test_support::OpenerRecorder;
 using test_support::PageServer;
 using test_support::run_until;
 using test_support::SeenDialog;
@@ -42,26 +43,10 @@ std::string page(const std::string& body, const std::string& script) {
 class GtkBridgeTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // The desktop's default handler for web addresses is a script that writes
-    // down what it was asked to open.
-    s_home = std::filesystem::temp_directory_path() / ("vq-gtk-bridge-" + std::to_string(getpid()));
-    std::filesystem::create_directories(s_home / "data/applications");
-    std::filesystem::create_directories(s_home / "config");
-    s_opened = s_home / "opened.txt";
-    std::filesystem::path recorder = s_home / "record.sh";
-    std::ofstream(recorder) << "#!/bin/sh\necho \"$1\" >> '" << s_opened.string() << "'\n";
-    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
-    std::ofstream(s_home / "data/applications/vq-recorder.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder.string()
-        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
-    std::ofstream(s_home / "config/mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/http=vq-recorder.desktop\n"
-        << "x-scheme-handler/https=vq-recorder.desktop\n";
-    setenv("XDG_DATA_HOME", (s_home / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (s_home / "config").c_str(), 1);
+    s_recorder = std::make_unique<OpenerRecorder>("gtk-bridge");
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(s_home); }
+  static void TearDownTestSuite() { s_recorder.reset(); }
 
   void SetUp() override {
     AppSpec spec;
@@ -137,15 +122,11 @@ class GtkBridgeTest : public testing::Test {
   bool wait_for_calls(std::size_t count) {
     return run_until([&] { return calls().size() >= count; });
   }
-  static std::string opened() {
-    std::ifstream file(s_opened);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
+  static std::string opened() { return s_recorder->opened(); }
 
   static std::string make_invoke_key_for_test() { return Builder().spec().invoke_key; }
 
-  static inline std::filesystem::path s_home;
-  static inline std::filesystem::path s_opened;
+  static inline std::unique_ptr<OpenerRecorder> s_recorder;
   std::mutex m_mutex;
   std::vector<SeenCall> m_calls;
   std::vector<std::string> m_access;

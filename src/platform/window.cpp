@@ -1,0 +1,19 @@
+#include "src/platform/window.h"
+
+namespace platform {
+
+Result<WindowFacts> Window::facts() const {
+  return fail(Error::Code::Unsupported, "this window cannot tell its state");
+}
+
+Result<void> Window::toggle_maximize() {
+  return fail(Error::Code::Unsupported, "this window cannot be maximized");
+}
+
+Result<void> Window::toggle_devtools() {
+  return fail(Error::Code::Unsupported, "this window has no developer tools");
+}
+
+void Window::deliver_to_page(std::uint64_t, const nlohmann::json&) {}
+
+}  // namespace platform
