@@ -21,8 +21,10 @@ constexpr const char* kPageBridge = R"js((function () {
   var KEY = __KEY__;
   var pending = new Map();
   var nextId = 1;
+  // Ids start anywhere, so that one left over from an earlier page of the
+  // window is unlikely to name a function of this one.
   var callbacks = new Map();
-  var nextCallback = 1;
+  var nextCallback = 1 + Math.floor(Math.random() * 0x3fffffff);
   window.addEventListener('message', function (event) {
     var data = event.data;
     if (event.source !== window || !data) return;
