@@ -254,7 +254,7 @@ class GtkTray final : public Tray {
   App& m_app;
   MainThread m_main;
   bool m_visible = true;
-  bool m_watched = false;
+  bool m_watched = true;  // until the item hears otherwise; no X icon flashes up meanwhile
   std::shared_ptr<GtkTrayMenu> m_menu;
   std::unique_ptr<FallbackTrayIcon> m_fallback;
   GObjectPtr<DbusmenuServer> m_menu_server;
