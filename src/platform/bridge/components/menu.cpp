@@ -263,8 +263,17 @@ nlohmann::ordered_json text(const ComponentCall& call) {
   return read_locked(item_arg(call), &MenuNode::text);
 }
 
+// Changes what a tray shows as well.
+template <typename Member, typename Value>
+nlohmann::ordered_json write_shown(const std::shared_ptr<MenuNode>& node, Member MenuNode::*member,
+                                   Value value) {
+  write_locked(node, member, std::move(value));
+  refresh_shown(*node);
+  return nullptr;
+}
+
 nlohmann::ordered_json set_text(const ComponentCall& call) {
-  return write_locked(item_arg(call), &MenuNode::text, call.args.text("text"));
+  return write_shown(item_arg(call), &MenuNode::text, call.args.text("text"));
 }
 
 nlohmann::ordered_json is_enabled(const ComponentCall& call) {
@@ -272,7 +281,7 @@ nlohmann::ordered_json is_enabled(const ComponentCall& call) {
 }
 
 nlohmann::ordered_json set_enabled(const ComponentCall& call) {
-  return write_locked(item_arg(call), &MenuNode::enabled, call.args.flag("enabled"));
+  return write_shown(item_arg(call), &MenuNode::enabled, call.args.flag("enabled"));
 }
 
 std::shared_ptr<MenuNode> check_item_arg(const ComponentCall& call) {
@@ -288,8 +297,8 @@ nlohmann::ordered_json is_checked(const ComponentCall& call) {
 }
 
 nlohmann::ordered_json set_checked(const ComponentCall& call) {
-  return write_locked(check_item_arg(call), &MenuNode::checked,
-                      std::optional<bool>(call.args.flag("checked")));
+  return write_shown(check_item_arg(call), &MenuNode::checked,
+                     std::optional<bool>(call.args.flag("checked")));
 }
 
 nlohmann::ordered_json set_accelerator(const ComponentCall& call) {
@@ -347,6 +356,25 @@ constexpr OperationEntry kOperations[] = {
 };
 
 }  // namespace
+
+void refresh_shown(MenuNode& node) {
+  std::vector<std::shared_ptr<MenuItem>> items;
+  std::string text;
+  bool enabled = true;
+  {
+    std::lock_guard lock(node.mutex);
+    std::erase_if(node.shown, [](const auto& item) { return item.expired(); });
+    for (const auto& item : node.shown)
+      if (auto live = item.lock()) items.push_back(std::move(live));
+    text = node.shown_text();
+    enabled = node.enabled;
+  }
+  // What the platform cannot change stays as it was; the page's value holds.
+  for (const auto& item : items) {
+    (void)item->set_text(text);
+    (void)item->set_enabled(enabled ? Enabled::Yes : Enabled::No);
+  }
+}
 
 std::shared_ptr<MenuNode> menu_arg(const ComponentCall& call, const char* key) {
   auto node = node_of(call, call.args.rid(key));

@@ -35,7 +35,15 @@ class MenuNode final : public Resource {
   std::optional<RgbaImage> icon;  // icon items only
   std::string predefined;         // "Separator", "Quit", ... for predefined items
   std::vector<std::shared_ptr<MenuNode>> entries;
+  // The platform's items that show this one in a tray menu.
+  std::vector<std::weak_ptr<MenuItem>> shown;
+
+  // The text a platform item shows: a check item's check mark goes in front.
+  std::string shown_text() const { return checked.value_or(false) ? "✓ " + text : text; }
 };
+
+// Carries the node's text and state over to the platform items that show it.
+void refresh_shown(MenuNode& node);
 
 // The menu or submenu of the resource id under `key`, or a ComponentError.
 std::shared_ptr<MenuNode> menu_arg(const ComponentCall& call, const char* key);

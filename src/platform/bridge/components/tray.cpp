@@ -1,5 +1,5 @@
 // The tray component: tray icons on the platform's tray service, made and
-// changed by the page. A tray shows its menu as it was when it was set.
+// changed by the page.
 #include <atomic>
 #include <optional>
 
@@ -51,11 +51,15 @@ void flatten(const MenuNode& node, App& app, std::vector<std::shared_ptr<MenuIte
     {
       std::lock_guard lock(entry->mutex);
       options.id = entry->id;
-      options.text = entry->text;
-      if (entry->checked.value_or(false)) options.text = "✓ " + options.text;
+      options.text = entry->shown_text();
       options.enabled = entry->enabled ? Enabled::Yes : Enabled::No;
     }
-    items.push_back(take(app.create_menu_item(options)));
+    auto item = take(app.create_menu_item(options));
+    {
+      std::lock_guard lock(entry->mutex);
+      entry->shown.push_back(item);
+    }
+    items.push_back(std::move(item));
     built.handlers.emplace_back(entry->id, entry);
   }
 }

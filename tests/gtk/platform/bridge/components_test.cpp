@@ -11,6 +11,7 @@
 #include "config/permission_manifests.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/opener_recorder.h"
+#include "gtk/support/tray_bus.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/gtk/app.h"
@@ -463,6 +464,34 @@ TEST_F(GtkComponentsTest, EventsReachOnlyTheirTargetsAndStopAfterUnlisten) {
   for (const auto& event : seen.heard) payloads.push_back(event["payload"]);
   EXPECT_EQ(payloads, (std::vector<json>{2, 4}));
   EXPECT_EQ(seen.outcomes[10]["error"], "no listener 1 of `app/changed` is registered");
+}
+
+TEST_F(GtkComponentsTest, APageTrayShowsItsMenuAndFollowsItsItems) {
+  test_support::TrayBus bus;
+  if (!bus.connected()) GTEST_SKIP() << "needs a session bus";
+  Report seen = run({
+      {"plugin:menu|new", {{"kind", "Menu"}}, "menu"},
+      {"plugin:menu|new",
+       {{"kind", "MenuItem"}, {"options", {{"id", "pause"}, {"text", "Pause"}}}},
+       "item"},
+      {"plugin:menu|new", {{"kind", "Predefined"}, {"options", {{"item", "Separator"}}}}, "line"},
+      {"plugin:menu|new", {{"kind", "Check"}, {"options", {{"text", "Pin"}}}}, "check"},
+      {"plugin:menu|append",
+       {{"rid", "$menu[0]"}, {"kind", "Menu"}, {"items", {"$item[0]", "$line[0]", "$check[0]"}}}},
+      {"plugin:tray|new", {{"id", "page"}, {"menu", "$menu[0]"}}},
+      {"plugin:menu|set_text", {{"rid", "$item[0]"}, {"kind", "MenuItem"}, {"text", "Resume"}}},
+      {"plugin:menu|set_enabled", {{"rid", "$item[0]"}, {"kind", "MenuItem"}, {"enabled", false}}},
+      {"plugin:menu|set_checked", {{"rid", "$check[0]"}, {"kind", "Check"}, {"checked", true}}},
+  });
+  for (const auto& outcome : seen.outcomes) EXPECT_TRUE(outcome["ok"]) << outcome.dump();
+  auto names = bus.item_names(getpid());
+  ASSERT_FALSE(names.empty());
+  auto entries = bus.menu(names.back());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].label, "Resume");
+  EXPECT_FALSE(entries[0].enabled);
+  EXPECT_EQ(entries[1].label, "✓ Pin");
+  EXPECT_TRUE(entries[1].enabled);
 }
 
 TEST_F(GtkComponentsTest, MalformedArgumentsAreRejectedWithAClearText) {
