@@ -1,9 +1,11 @@
 // The engine's HTTP server: loopback only, the Host and Origin checks, the
-// bearer token on every /v1 request, the route table of the API and the built
-// web interface under /app/.
+// bearer token on every /v1 request (checked before a request takes any of
+// the bounded capacity), the route table of the API and the built web
+// interface under /app/.
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRouter } from './lib/router.mjs';
+import { createLimiter } from './lib/limiter.mjs';
 import { HttpError, Reply, sendError, sendJson, readJsonBody, checkBodyType } from './lib/http.mjs';
 import { checkSlug, checkFileId, checkAgent } from './lib/names.mjs';
 import { sameSecret } from './lib/token.mjs';
@@ -14,8 +16,15 @@ import { createContext } from './lib/context.mjs';
 import { routeModules } from './routes/index.mjs';
 
 const systemClock = { now: () => new Date() };
-// Requests of the API served at once; more are refused rather than queued.
+// Requests of the API served at once; more wait their turn, up to a bound
+// in number and in time, then are answered 503.
 const MAX_IN_FLIGHT = 64;
+const MAX_WAITING = 4096;
+const QUEUE_WAIT_MS = 30000;
+// The pairing redeem step needs no token; it has a small capacity of its own.
+const MAX_OPEN_IN_FLIGHT = 8;
+// A request body must have arrived in full within this time.
+const BODY_TIMEOUT_MS = 10000;
 const MAX_LISTENERS = 64;
 
 const validators = {
@@ -47,16 +56,23 @@ function bearer(req) {
 
 /**
  * Makes the engine server. Options: root (data root), port (0 for any),
- * webDir (built interface), clock ({now}), heartbeatMs, log (one line).
+ * webDir (built interface), clock ({now}), heartbeatMs, log (one line),
+ * env (the environment whose user folder holds the AI clients' settings),
+ * bodyTimeoutMs (how long a request body may take to arrive).
  * Resolves when listening with {server, port, url, close, ctx}.
  */
-export async function startEngine({ root, port = 47821, webDir, clock = systemClock, heartbeatMs = 15000, log = console.log }) {
+export async function startEngine({ root, port = 47821, webDir, clock = systemClock, heartbeatMs = 15000, log = console.log, env = process.env, bodyTimeoutMs = BODY_TIMEOUT_MS }) {
   if (canSetUp(root)) await setupRoot(root);
   let token = await loadToken(root);
   const hub = createEventHub({ heartbeatMs, log });
-  const ctx = createContext({ root, clock, hub, log });
+  const ctx = createContext({ root, clock, hub, log, env });
+  // Projects that a stop cut off part-way are recovered before any change reaches them.
+  ctx.recovered = (await ctx.store.recoverAll()).done;
   const router = createRouter(validators);
   for (const register of routeModules) register(router, ctx);
+
+  // The token the shell read at start: a repair of the root writes it back, never a new one.
+  ctx.heldToken = () => token;
 
   let listeningPort = port;
   const ownOrigins = () => [`http://127.0.0.1:${listeningPort}`, `http://localhost:${listeningPort}`];
@@ -99,21 +115,10 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
     return { 'access-control-allow-origin': origin, vary: 'Origin' };
   }
 
-  let inFlight = 0;
+  const limiter = createLimiter({ max: MAX_IN_FLIGHT, maxWaiting: MAX_WAITING, waitMs: QUEUE_WAIT_MS });
+  const openLimiter = createLimiter({ max: MAX_OPEN_IN_FLIGHT, maxWaiting: 0, waitMs: 0 });
 
   async function handleApi(req, res, url, origin) {
-    if (url.pathname === '/v1/events') return handleRoute(req, res, url, origin);
-    if (inFlight >= MAX_IN_FLIGHT) throw new HttpError(429, 'rate_limited', 'The engine is busy. Try again in a moment.');
-    inFlight += 1;
-    try {
-      return await handleRoute(req, res, url, origin);
-    } finally {
-      inFlight -= 1;
-    }
-  }
-
-  async function handleRoute(req, res, url, origin) {
-    const open = url.pathname === '/v1/pair/redeem';
     if (req.method === 'OPTIONS') {
       res.writeHead(204, {
         ...corsHeaders(origin),
@@ -123,22 +128,34 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
       });
       return res.end();
     }
+    // The token is checked before a request takes any capacity, so callers
+    // without it cannot crowd out those that have it.
+    const open = url.pathname === '/v1/pair/redeem';
     const caller = open ? { device: null } : await authorise(req, url, origin);
     if (url.pathname === '/v1/events' && req.method === 'GET') {
       if (hub.size >= MAX_LISTENERS) throw new HttpError(429, 'rate_limited', 'Too many event streams are open.');
       return hub.open(req, res);
     }
+    // Health is what tells the interface the engine is there: never held back for load.
+    if (url.pathname === '/v1/health') return handleRoute(req, res, url, origin, caller);
+    return (open ? openLimiter : limiter).run(() => handleRoute(req, res, url, origin, caller));
+  }
+
+  async function handleRoute(req, res, url, origin, caller) {
     const found = router.resolve(req.method, url.pathname);
     if (!found) throw new HttpError(404, 'not_found', 'No such endpoint.');
     const { route, params } = found;
     if (caller.device && route.options.localOnly) {
       throw new HttpError(403, 'forbidden', 'Only this PC can pair browsers.');
     }
-    if (route.options.needsRoot !== false && !fs.existsSync(root)) {
+    // While the data folder is gone nothing writes: a write would make a new,
+    // empty root in its place (and with it a token the shell does not hold).
+    const writes = req.method !== 'GET' && req.method !== 'HEAD';
+    if ((route.options.needsRoot !== false || writes) && !fs.existsSync(root)) {
       throw new HttpError(503, 'drive_missing', ctx.driveMissingText());
     }
     let body = {};
-    if (['POST', 'PATCH', 'PUT', 'DELETE'].includes(req.method)) body = await readJsonBody(req);
+    if (['POST', 'PATCH', 'PUT', 'DELETE'].includes(req.method)) body = await readJsonBody(req, { timeoutMs: bodyTimeoutMs });
     else checkBodyType(req);
     const actor = {
       // Without an agent header the caller is the person at this PC, whom the

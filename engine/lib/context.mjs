@@ -5,12 +5,14 @@ import { createPairing } from './pairing.mjs';
 import { createCapture } from './capture.mjs';
 import { createStore } from './store.mjs';
 import { HttpError } from './http.mjs';
+import { driveMissingText } from './setup.mjs';
 
-export function createContext({ root, clock, hub, log }) {
+export function createContext({ root, clock, hub, log, env = process.env }) {
   const state = createState(root);
   const capture = createCapture({ root, clock });
   const ctx = {
     root,
+    env,
     clock,
     hub,
     log,
@@ -18,12 +20,15 @@ export function createContext({ root, clock, hub, log }) {
     capture,
     pairing: createPairing({ state, clock }),
     nowIso: () => clock.now().toISOString(),
-    driveMissingText: () => `The data folder ${root} is not there. Connect the drive that holds it.`,
+    driveMissingText: () => driveMissingText(root),
   };
 
-  /** Sends one ActivityEvent to every listener, unless capture is paused. */
+  /**
+   * Sends one ActivityEvent to every listener. The capture pause is about
+   * what AI clients' hooks report (the record route checks it); the events of
+   * writes through this API always go out, so every open view follows them.
+   */
   ctx.record = async (event) => {
-    if (await capture.isPaused()) return false;
     hub.broadcast('activity', {
       pid: event.pid ?? process.pid,
       ts: event.ts ?? ctx.nowIso(),

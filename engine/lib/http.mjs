@@ -43,7 +43,10 @@ export function sendError(res, error) {
   const body = known
     ? { error: error.code, message: error.message, ...error.extra }
     : { error: 'internal', message: 'The engine failed to answer this request.' };
-  sendJson(res, status, body);
+  // An answer given before the request body was read in full ends the
+  // connection, so an unread body cannot keep it open.
+  const unread = res.req && !res.req.complete;
+  sendJson(res, status, body, unread ? { connection: 'close' } : {});
 }
 
 const MAX_BODY_BYTES = 1024 * 1024;
@@ -60,12 +63,42 @@ function hasBody(req) {
   return length !== undefined && length !== '0';
 }
 
+/** The chunks of a request body, refused when above the limit or not in full within the time. */
+function readChunks(req, limit, timeoutMs) {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    let size = 0;
+    const finish = (error) => {
+      clearTimeout(timer);
+      req.off('data', onData);
+      req.off('end', onEnd);
+      req.off('error', finish);
+      req.off('aborted', onAborted);
+      if (error) reject(error);
+      else resolve(chunks);
+    };
+    const onData = (chunk) => {
+      size += chunk.length;
+      if (size > limit) finish(new HttpError(413, 'too_large', 'The request body is too large.'));
+      else chunks.push(chunk);
+    };
+    const onEnd = () => finish(null);
+    const onAborted = () => finish(new HttpError(400, 'bad_request', 'The request was cut off.'));
+    const timer = setTimeout(() => finish(new HttpError(408, 'timeout', 'The request body did not arrive in time.')), timeoutMs);
+    req.on('data', onData);
+    req.on('end', onEnd);
+    req.on('error', finish);
+    req.on('aborted', onAborted);
+  });
+}
+
 /**
  * Reads a JSON request body. A request without a body gives an empty object;
  * a body of any other type than application/json, a body above the size
- * limit and a body that is not a JSON object are refused.
+ * limit, one that takes longer than timeoutMs to arrive and a body that is
+ * not a JSON object are refused.
  */
-export async function readJsonBody(req, limit = MAX_BODY_BYTES) {
+export async function readJsonBody(req, { limit = MAX_BODY_BYTES, timeoutMs = 10000 } = {}) {
   if (!hasBody(req)) return {};
   if (!isJsonType(req.headers['content-type'])) {
     throw new HttpError(415, 'unsupported_media_type', 'Request bodies must be application/json.');
@@ -74,13 +107,7 @@ export async function readJsonBody(req, limit = MAX_BODY_BYTES) {
   if (Number.isFinite(declared) && declared > limit) {
     throw new HttpError(413, 'too_large', 'The request body is too large.');
   }
-  const chunks = [];
-  let size = 0;
-  for await (const chunk of req) {
-    size += chunk.length;
-    if (size > limit) throw new HttpError(413, 'too_large', 'The request body is too large.');
-    chunks.push(chunk);
-  }
+  const chunks = await readChunks(req, limit, timeoutMs);
   const text = Buffer.concat(chunks).toString('utf8');
   if (text.trim() === '') return {};
   let value;

@@ -15,9 +15,10 @@ function localAppData(env = process.env) {
   return path.join(homeFolder(env), '.local', 'share');
 }
 
+/** The user folder: USERPROFILE, else HOME (an empty value counts as unset). */
 export function homeFolder(env = process.env) {
-  if (env.USERPROFILE !== undefined) return env.USERPROFILE;
-  if (env.HOME !== undefined) return env.HOME;
+  if (env.USERPROFILE) return env.USERPROFILE;
+  if (env.HOME) return env.HOME;
   return os.homedir();
 }
 

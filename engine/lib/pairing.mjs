@@ -18,11 +18,16 @@ function newCode() {
 
 export function createPairing({ state, clock }) {
   const codes = new Map();
-  let failures = [];
+  // Wrong codes per origin: one page cannot lock out another.
+  const failures = new Map();
 
   function prune(now) {
     for (const [code, entry] of codes) if (entry.expires <= now) codes.delete(code);
-    failures = failures.filter((time) => now - time < FAILURE_WINDOW_MS);
+    for (const [origin, times] of failures) {
+      const recent = times.filter((time) => now - time < FAILURE_WINDOW_MS);
+      if (recent.length) failures.set(origin, recent);
+      else failures.delete(origin);
+    }
   }
 
   function issue(origins) {
@@ -37,18 +42,23 @@ export function createPairing({ state, clock }) {
     };
   }
 
+  /**
+   * Trades a code for a device token. A request that names no origin or
+   * carries no code is refused before it counts as a wrong code.
+   */
   async function redeem(given, origin) {
     const now = clock.now().getTime();
     prune(now);
-    if (failures.length >= MAX_FAILURES) {
-      throw new HttpError(429, 'rate_limited', 'Too many wrong codes. Wait a minute, then try again.');
-    }
     if (typeof origin !== 'string' || !/^https?:\/\/[^/\s]+$/.test(origin)) {
       throw new HttpError(400, 'bad_request', 'Pairing needs the browser origin.');
     }
     const code = typeof given === 'string' ? given.toUpperCase().replace(/[^A-Z0-9]/g, '') : '';
+    if (code === '') throw new HttpError(400, 'bad_request', 'Send the pairing code as JSON: {"code": "…"}.');
+    if ((failures.get(origin)?.length ?? 0) >= MAX_FAILURES) {
+      throw new HttpError(429, 'rate_limited', 'Too many wrong codes. Wait a minute, then try again.');
+    }
     if (!codes.has(code)) {
-      failures.push(now);
+      failures.set(origin, [...(failures.get(origin) ?? []), now]);
       throw new HttpError(403, 'forbidden', 'That code is wrong, used or expired.');
     }
     codes.delete(code);

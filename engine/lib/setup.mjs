@@ -10,20 +10,21 @@ export const hiddenDir = (root) => path.join(root, '.quillanthorpe');
 export const tokenPath = (root) => path.join(hiddenDir(root), 'local_token');
 export const projectsDir = (root) => path.join(root, 'projects');
 export const configPath = (root) => path.join(root, 'config.toml');
+export const driveMissingText = (root) => `The data folder ${root} is not there. Connect the drive that holds it.`;
 
 const DEFAULT_CONFIG = `# Settings of this Quillanthorpe logbook.
 # remote_base: where "Push to GitHub" sends each project, as <remote_base>/<slug>.
 remote_base = ""
 `;
 
-async function ensureToken(root) {
+async function ensureToken(root, held) {
   const file = tokenPath(root);
   const existing = await readText(file);
   if (existing !== null && existing.trim() !== '') {
     await fs.promises.chmod(file, 0o600);
     return existing.trim();
   }
-  const token = newToken();
+  const token = held ?? newToken();
   await writeAtomic(file, `${token}\n`, 0o600);
   await fs.promises.chmod(file, 0o600);
   return token;
@@ -38,13 +39,16 @@ export function canSetUp(root) {
   return fs.existsSync(root) || fs.existsSync(path.dirname(path.resolve(root)));
 }
 
-/** Sets up the root; returns its token. */
-export async function setupRoot(root) {
+/**
+ * Sets up the root; returns its token. A missing token file gets the token
+ * held (the one a running engine and the shell already use), else a new one.
+ */
+export async function setupRoot(root, held = null) {
   await fs.promises.mkdir(root, { recursive: true });
   await fs.promises.mkdir(hiddenDir(root), { recursive: true, mode: 0o700 });
   await fs.promises.mkdir(projectsDir(root), { recursive: true });
   if ((await readText(configPath(root))) === null) await writeAtomic(configPath(root), DEFAULT_CONFIG);
-  return ensureToken(root);
+  return ensureToken(root, held);
 }
 
 export async function writeLocator(root, env = process.env) {

@@ -9,8 +9,9 @@ import { checkFilePath, checkSlug, inside, slugFromTitle } from './names.mjs';
 import { parseFrontMatter, serializeFrontMatter } from './frontmatter.mjs';
 import { describe, firstHeading, listMarkdown, versionOf } from './project-file.mjs';
 import { planPhases } from './plan.mjs';
-import { writeAtomic, readText } from './files.mjs';
-import { commitAll, initRepo } from './git.mjs';
+import { isTempName, writeAtomic, readText } from './files.mjs';
+import { clearStaleLock, commitAll, git, initRepo, isLockError } from './git.mjs';
+import { createJournal } from './journal.mjs';
 import { projectsDir } from './setup.mjs';
 import { renderStatus, renderIndex, renderTimeline } from './derived.mjs';
 
@@ -20,8 +21,47 @@ const ENGINE_FILES = { STATUS: 'STATUS.md', INDEX: 'INDEX.md', TIMELINE: 'TIMELI
 const ENGINE_PATHS = new Set(Object.values(ENGINE_FILES));
 const TIMELINE_LOG = path.join('.engine', 'timeline.jsonl');
 const MAX_CONTENT = 512 * 1024;
+/** The author of the engine's own commits. */
+export const ENGINE_AGENT = 'quillanthorpe';
 
 export const isEngineFile = (id) => Object.hasOwn(ENGINE_FILES, id);
+
+/** The timeline kind of a task that reaches a status; other statuses are plain edits. */
+export const TASK_EVENTS = { active: 'started', blocked: 'blocked', done: 'done' };
+
+/**
+ * The timeline kind of a saved file, from its type and status before (null
+ * for a new file) and after: a decision that comes into force, a decision
+ * replaced, a task that moves, else an edit.
+ */
+export function saveEvent(before, after) {
+  if (before && before.type === after.type && before.status === after.status) return 'edit';
+  if (after.type === 'decision' && after.status === 'active') return 'decision';
+  if (after.type === 'decision' && after.status === 'superseded') return 'superseded';
+  if (after.type === 'task') return TASK_EVENTS[after.status] ?? 'edit';
+  return 'edit';
+}
+
+async function removeTempFiles(dir) {
+  const entries = await fs.promises.readdir(dir, { withFileTypes: true }).catch(() => []);
+  for (const entry of entries) {
+    const full = path.join(dir, entry.name);
+    if (entry.isDirectory() && entry.name !== '.git') await removeTempFiles(full);
+    else if (entry.isFile() && isTempName(entry.name)) await fs.promises.rm(full, { force: true });
+  }
+}
+
+/** Why a change could not land, as the answer its caller gets. */
+function failure(error) {
+  if (error instanceof HttpError) return error;
+  if (error?.code === 'ENOSPC' || /no space left on device/i.test(String(error?.message ?? ''))) {
+    return new HttpError(507, 'disk_full', 'The drive of the data folder is full, so nothing was saved. Free some space, then try again.');
+  }
+  if (isLockError(error)) {
+    return new HttpError(503, 'history_locked', "Another Git program holds this project's history, so nothing was saved. Try again in a moment.");
+  }
+  return error;
+}
 
 export function createStore(ctx) {
   const locks = new Map();
@@ -37,15 +77,22 @@ export function createStore(ctx) {
     return run;
   }
 
+  /** True for a project folder that is a link (or anything but a plain folder). */
+  async function isLinked(slug) {
+    const stat = await fs.promises.lstat(projectDir(slug)).catch(() => null);
+    return stat !== null && !stat.isDirectory();
+  }
+
+  /** A project is a plain folder (never a link to elsewhere) holding a plain PROJECT.md. */
   async function exists(slug) {
-    try {
-      return (await fs.promises.stat(path.join(projectDir(slug), 'PROJECT.md'))).isFile();
-    } catch {
-      return false;
-    }
+    if (await isLinked(slug)) return false;
+    const stat = await fs.promises.lstat(path.join(projectDir(slug), 'PROJECT.md')).catch(() => null);
+    return stat !== null && stat.isFile();
   }
 
   async function requireProject(slug) {
+    // The same refusal as for a linked file or folder inside a project.
+    if (await isLinked(slug)) throw badRequest('That project folder is a link: it leaves the data folder.');
     if (!(await exists(slug))) throw notFound(`There is no project ${slug}.`);
     return projectDir(slug);
   }
@@ -139,26 +186,36 @@ export function createStore(ctx) {
   /**
    * One change of a project under its lock: change(tools) writes files and
    * returns {result, message, entries}; the engine's own files are then
-   * refreshed and everything is committed as the agent.
+   * refreshed and everything is committed as the agent. A change lands whole
+   * or not at all: when any step fails, every file it wrote is put back.
    */
   function change(slug, agent, work) {
     return withLock(slug, async () => {
       const dir = await requireProject(slug);
-      const outcome = await work({ dir, put: (relative, text) => put(dir, relative, text) });
-      const now = ctx.nowIso();
-      const added = (outcome.entries ?? []).map((entry) => ({ ts: now, agent, ...entry }));
-      if (added.length) {
-        const log = path.join(dir, TIMELINE_LOG);
-        await fs.promises.mkdir(path.dirname(log), { recursive: true });
-        await fs.promises.appendFile(log, added.map((entry) => `${JSON.stringify(entry)}\n`).join(''));
+      const journal = createJournal();
+      const write = async (relative, text) => journal.put(await safeTarget(dir, relative), text);
+      try {
+        const outcome = await work({ dir, put: write });
+        const now = ctx.nowIso();
+        const added = (outcome.entries ?? []).map((entry) => ({ ts: now, agent, ...entry }));
+        if (added.length) {
+          const log = path.join(dir, TIMELINE_LOG);
+          await fs.promises.mkdir(path.dirname(log), { recursive: true });
+          await journal.append(log, added.map((entry) => `${JSON.stringify(entry)}\n`).join(''));
+        }
+        await refreshDerived(slug, dir, now, write);
+        await clearStaleLock(dir);
+        await commitAll(dir, agent, outcome.message);
+        await journal.done();
+        return outcome.result;
+      } catch (error) {
+        await journal.undo();
+        throw failure(error);
       }
-      await refreshDerived(slug, dir, now);
-      await commitAll(dir, agent, outcome.message);
-      return outcome.result;
     });
   }
 
-  async function refreshDerived(slug, dir, now) {
+  async function refreshDerived(slug, dir, now, write) {
     const all = (await files(slug)).filter((file) => !isEngineFile(file.id));
     const entries = await timeline(slug);
     const project = all.find((file) => file.id === 'PROJECT');
@@ -168,8 +225,8 @@ export function createStore(ctx) {
       TIMELINE: ['Timeline', renderTimeline(entries)],
     };
     for (const [id, [title, body]] of Object.entries(derived)) {
-      const fields = { id, type: 'note', status: 'active', title, summary: `${title} of ${project?.title ?? slug}, kept by the engine after every change.`, updated: now, author: 'quillanthorpe' };
-      await put(dir, ENGINE_FILES[id], serializeFrontMatter(fields, body));
+      const fields = { id, type: 'note', status: 'active', title, summary: `${title} of ${project?.title ?? slug}, kept by the engine after every change.`, updated: now, author: ENGINE_AGENT };
+      await write(ENGINE_FILES[id], serializeFrontMatter(fields, body));
     }
   }
 
@@ -192,6 +249,16 @@ export function createStore(ctx) {
       if (error.code === 'EEXIST') throw new HttpError(409, 'exists', 'A project with this name already exists.');
       throw error;
     }
+    try {
+      return await startProject(slug, dir, name, goal, plan, agent);
+    } catch (error) {
+      // A project that could not be made whole is not left half made.
+      await fs.promises.rm(dir, { recursive: true, force: true }).catch(() => {});
+      throw failure(error);
+    }
+  }
+
+  async function startProject(slug, dir, name, goal, plan, agent) {
     await initRepo(dir);
     const now = ctx.nowIso();
     const phases = planPhases(plan ?? '');
@@ -215,7 +282,7 @@ export function createStore(ctx) {
     return change(slug, agent, async () => ({
       result: { slug, title: name },
       message: `Create the project ${name}`,
-      entries: [{ id: 'PROJECT', event: 'started', text: `${agent} started ${name}` }],
+      entries: [{ id: 'PROJECT', event: 'started', text: name }],
     }));
   }
 
@@ -245,10 +312,11 @@ export function createStore(ctx) {
       fields.title ||= firstHeading(body) ?? fields.id;
       const text = stamp(fields, body, agent);
       await store(relative, text);
+      const before = current === null ? null : describe(relative, current);
       return {
         result: { ok: true, id: fields.id, path: relative, version: versionOf(text) },
         message: `${agent} edited ${fields.id}`,
-        entries: [{ id: fields.id, event: 'edit', text: `${agent} edited ${fields.title}` }],
+        entries: [{ id: fields.id, event: saveEvent(before, fields), text: fields.title }],
       };
     });
   }
@@ -265,10 +333,50 @@ export function createStore(ctx) {
     });
   }
 
+  /** True when INDEX.md lists the project's files as they are now. */
+  async function indexIsCurrent(slug) {
+    const all = await files(slug);
+    const stored = all.find((file) => file.id === 'INDEX');
+    return stored !== undefined && stored.body === renderIndex(all.filter((file) => !isEngineFile(file.id)));
+  }
+
+  /** Writes the engine's own files anew and commits whatever changed, as the engine. */
+  function refresh(slug) {
+    return change(slug, ENGINE_AGENT, async () => ({ result: null, message: 'Refresh the files the engine keeps', entries: [] }));
+  }
+
+  /**
+   * After a stop that cut a change off: removes the temporary files it left,
+   * clears a Git lock that a Git which is gone left behind, and commits what
+   * was not committed as a recovery commit of the engine's own, so that it is
+   * never folded into the next agent's commit.
+   */
+  function recover(slug) {
+    return withLock(slug, async () => {
+      const dir = projectDir(slug);
+      if (!fs.existsSync(path.join(dir, '.git'))) return false;
+      await removeTempFiles(dir);
+      await clearStaleLock(dir, { wait: true });
+      if ((await git(['status', '--porcelain'], { cwd: dir })).trim() === '') return false;
+      // The engine's own files follow the recovered ones before they are committed.
+      if (await exists(slug)) await refreshDerived(slug, dir, ctx.nowIso(), (relative, text) => put(dir, relative, text));
+      return commitAll(dir, ENGINE_AGENT, 'Recover changes left uncommitted when the engine stopped');
+    }).catch((error) => {
+      ctx.log(`could not recover ${slug}: ${error.message}`);
+      return false;
+    });
+  }
+
+  /** Queues the recovery of every project ahead of any change; resolves when all are done. */
+  async function recoverAll() {
+    const queued = (await slugs()).map(recover);
+    return { done: Promise.all(queued) };
+  }
+
   /** A timeline entry alone, as when an AI client reports a session. */
   function note(slug, agent, entry) {
     return change(slug, agent, async () => ({ result: null, message: `${agent}: ${entry.event} ${entry.id}`, entries: [entry] }));
   }
 
-  return { note, projectDir, exists, requireProject, slugs, files, fileById, timeline, createProject, writeFile, updateFile, put };
+  return { note, refresh, indexIsCurrent, recoverAll, projectDir, exists, requireProject, slugs, files, fileById, timeline, createProject, writeFile, updateFile, put };
 }

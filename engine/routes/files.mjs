@@ -54,7 +54,7 @@ export default function register(router, ctx) {
     const saved = await store.updateFile(params.slug, id, actor.agent, async (file) => ({
       fields: { ...file.fields, status: 'archived', archived_reason: reason },
       message: `${actor.agent} archived ${file.id}`,
-      entries: [{ id: file.id, event: superseded ? 'superseded' : 'edit', text: `${actor.agent} ${superseded ? 'superseded' : 'edited'} ${file.title}`, why: reason }],
+      entries: [{ id: file.id, event: superseded ? 'superseded' : 'edit', text: file.title, why: reason }],
     }));
     await ctx.record({ tool: 'archive', project: params.slug, file_id: id, agent: actor.agent, action: 'write' });
     return saved;

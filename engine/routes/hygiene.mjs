@@ -27,7 +27,7 @@ export default function register(router, ctx) {
       await store.updateFile(params.slug, id, actor.agent, async (file) => ({
         fields: { ...file.fields, status: 'archived', archived_reason: 'superseded' },
         message: `${actor.agent} archived ${id}`,
-        entries: [{ id, event: 'superseded', text: `${actor.agent} superseded ${file.title}`, why: 'superseded' }],
+        entries: [{ id, event: 'superseded', text: file.title, why: 'superseded' }],
       }));
       fixed.push(`Archived ${id}`);
     }

@@ -5,11 +5,13 @@
 import { badRequest } from '../lib/http.mjs';
 import { checkAgent, checkSlug, checkFileId } from '../lib/names.mjs';
 
-function timelineEntry(action, tool, agent, project, fileId) {
+/** The timeline entry of a write or a session; its text names the file or the project. */
+async function timelineEntry(store, action, tool, project, fileId) {
   const ending = action === 'session' && tool.includes('end');
   const event = action === 'write' ? 'edit' : ending ? 'session_end' : 'session_start';
-  const verb = action === 'write' ? 'edited' : ending ? 'ended a session in' : 'started a session in';
-  return { id: fileId ?? 'PROJECT', event, text: `${agent} ${verb} ${fileId ?? project}` };
+  const id = fileId ?? 'PROJECT';
+  const file = (await store.files(project)).find((found) => found.id === id && !found.duplicate);
+  return { id, event, text: file?.title ?? id };
 }
 
 export default function register(router, ctx) {
@@ -23,9 +25,10 @@ export default function register(router, ctx) {
     const project = body.project === undefined || body.project === '' ? undefined : checkSlug(body.project);
     const fileId = body.file_id === undefined || body.file_id === '' ? undefined : checkFileId(body.file_id);
     const pid = typeof body.pid === 'number' || typeof body.pid === 'string' ? body.pid : undefined;
+    if (project) await ctx.store.requireProject(project);
     if (await ctx.capture.isPaused()) return { recorded: false };
-    if (project && action !== 'read' && (await ctx.store.exists(project))) {
-      await ctx.store.note(project, agent, timelineEntry(action, tool, agent, project, fileId));
+    if (project && action !== 'read') {
+      await ctx.store.note(project, agent, await timelineEntry(ctx.store, action, tool, project, fileId));
     }
     await ctx.record({ pid, tool, file_id: fileId, agent, project, action, client });
     return { recorded: true };

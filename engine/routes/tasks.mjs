@@ -1,12 +1,13 @@
 // Task moves: a status change against the task's version, start and finish.
 // Finishing a task ticks its item in the plan.
 import { HttpError, badRequest } from '../lib/http.mjs';
-import { TASK_STATUSES } from '../lib/store.mjs';
+import { TASK_EVENTS, TASK_STATUSES } from '../lib/store.mjs';
 import { readText } from '../lib/files.mjs';
 import { parseFrontMatter, serializeFrontMatter } from '../lib/frontmatter.mjs';
 import path from 'node:path';
 
-const VERBS = { active: ['started', 'started'], blocked: ['blocked', 'blocked'], done: ['done', 'finished'], planned: ['edit', 'edited'] };
+// The verbs of the commit messages.
+const VERBS = { active: 'started', blocked: 'blocked', done: 'finished', planned: 'edited' };
 const text = (value, name, max = 4000) => {
   if (value === undefined || value === null) return '';
   if (typeof value !== 'string' || value.length > max) throw badRequest(`${name} must be a text.`);
@@ -41,8 +42,8 @@ export default function register(router, ctx) {
       else delete fields.blocked_reason;
       let body = file.body;
       const entries = [];
-      const [event, verb] = VERBS[status];
-      const entry = { id: file.id, event, text: `${actor.agent} ${verb} ${file.title}` };
+      const verb = VERBS[status];
+      const entry = { id: file.id, event: TASK_EVENTS[status] ?? 'edit', text: file.title };
       if (status === 'blocked') entry.why = reason;
       if (status === 'done') {
         if (how) entry.how = how;
@@ -51,7 +52,7 @@ export default function register(router, ctx) {
       }
       entries.push(entry);
       if (status === 'done' && (await tickPlan(store, slug, file.fields.plan_item, put, ctx.nowIso()))) {
-        entries.push({ id: 'PLAN', event: 'checked', text: `${actor.agent} ticked ${file.fields.plan_item}` });
+        entries.push({ id: 'PLAN', event: 'checked', text: file.fields.plan_item });
       }
       return { fields, body, message: `${actor.agent} ${verb} ${file.id}`, entries };
     });

@@ -62,7 +62,7 @@ test('a recorded action reaches every listener; REST reads show as client rest; 
   }
 });
 
-test('while capture is paused nothing is recorded', async () => {
+test('a capture pause silences the hooks of AI clients, never the writes made through the API', async () => {
   const t = await startTestEngine();
   const s = t.stream();
   try {
@@ -71,14 +71,19 @@ test('while capture is paused nothing is recorded', async () => {
     fs.writeFileSync(path.join(t.root, '.quillanthorpe', 'capture_paused.json'), '{"until":null}\n');
     const recorded = await t.request('POST', '/v1/record', { body: { action: 'session', tool: 'session_start', agent: 'codex', client: 'codex', project: slug } });
     assert.deepEqual(recorded.json, { recorded: false });
-    await t.request('GET', `/v1/projects/${slug}/files/PLAN`);
+    const hookWrite = await t.request('POST', '/v1/record', { body: { action: 'write', tool: 'Edit', agent: 'codex', client: 'codex', project: slug, file_id: 'PLAN' } });
+    assert.deepEqual(hookWrite.json, { recorded: false });
+    // The interface's own work while paused: a new project and a saved file.
+    const second = (await t.request('POST', '/v1/projects', { body: { title: 'Made while paused' } })).json.slug;
+    assert.equal((await t.request('POST', `/v1/projects/${slug}/files`, { body: { path: 'notes/n.md', content: 'Hello.\n' } })).status, 200);
+    await s.next((e) => e.name === 'activity' && e.data.tool === 'write_file');
     await t.request('POST', '/v1/capture', { body: { paused: false } });
     await t.request('POST', '/v1/record', { body: { action: 'read', tool: 'marker', agent: 'codex', client: 'codex', project: slug } });
     await s.next((e) => e.name === 'activity' && e.data.tool === 'marker');
-    const seen = s.events.filter((e) => e.name === 'activity').map((e) => e.data.tool);
-    assert.deepEqual(seen, ['init_project', 'marker']);
+    const seen = s.events.filter((e) => e.name === 'activity').map((e) => [e.data.tool, e.data.project, e.data.client]);
+    assert.deepEqual(seen, [['init_project', slug, 'rest'], ['init_project', second, 'rest'], ['write_file', slug, 'rest'], ['marker', slug, 'codex']]);
     const timeline = (await t.request('GET', `/v1/projects/${slug}/timeline`)).json.entries;
-    assert.ok(!timeline.some((e) => e.event === 'session_start'));
+    assert.ok(!timeline.some((e) => e.agent === 'codex'), 'no hook report reached the timeline');
     const bad = await t.request('POST', '/v1/record', { body: { action: 'dance', agent: 'codex' } });
     assert.equal(bad.status, 400);
   } finally {

@@ -6,13 +6,9 @@ import { startTestEngine, tempDir, manualClock } from './helpers.mjs';
 
 test('connections: the five clients, detection by settings folder, and no settings file touched', async () => {
   const home = tempDir('qt-home-');
-  const saved = { HOME: process.env.HOME, USERPROFILE: process.env.USERPROFILE, APPDATA: process.env.APPDATA };
-  process.env.HOME = home;
-  process.env.USERPROFILE = home;
-  delete process.env.APPDATA;
   fs.mkdirSync(path.join(home, '.claude'));
   fs.writeFileSync(path.join(home, '.claude', 'settings.json'), '{"mine":true}');
-  const t = await startTestEngine();
+  const t = await startTestEngine({ env: { HOME: home } });
   try {
     const list = (await t.request('GET', '/v1/connections')).json.connections;
     assert.deepEqual(list.map((c) => [c.client, c.detected, c.registered]), [
@@ -37,7 +33,30 @@ test('connections: the five clients, detection by settings folder, and no settin
     assert.deepEqual(fs.readdirSync(home).sort(), ['.claude']);
   } finally {
     await t.close();
-    for (const [key, value] of Object.entries(saved)) if (value === undefined) delete process.env[key]; else process.env[key] = value;
+  }
+});
+
+test('connections: clients are found in the user folder, USERPROFILE before HOME, settings under APPDATA or .config', async () => {
+  const profile = tempDir('qt-profile-');
+  const home = tempDir('qt-home-');
+  const appData = tempDir('qt-appdata-');
+  fs.mkdirSync(path.join(profile, '.codex'));
+  fs.mkdirSync(path.join(home, '.gemini'));
+  fs.mkdirSync(path.join(home, '.config', 'Code'), { recursive: true });
+  fs.mkdirSync(path.join(appData, 'Claude'));
+  const cases = [
+    ['USERPROFILE wins over HOME', { USERPROFILE: profile, HOME: home }, ['codex']],
+    ['an empty USERPROFILE counts as unset', { USERPROFILE: '', HOME: home }, ['gemini_cli', 'vscode']],
+    ['APPDATA holds the desktop apps', { HOME: home, APPDATA: appData }, ['claude_desktop', 'gemini_cli']],
+  ];
+  for (const [name, env, found] of cases) {
+    const t = await startTestEngine({ env });
+    try {
+      const list = (await t.request('GET', '/v1/connections')).json.connections;
+      assert.deepEqual(list.filter((c) => c.detected).map((c) => c.client), found, name);
+    } finally {
+      await t.close();
+    }
   }
 });
 
@@ -95,6 +114,29 @@ test('pairing: a single-use code that expires, the device list with origins, and
     assert.equal((await redeem({ code: late.display })).status, 403);
     for (let i = 0; i < 5; i += 1) await redeem({ code: 'WRONG-CODE' });
     assert.equal((await redeem({ code: 'WRONG-CODE' })).json.error, 'rate_limited');
+  } finally {
+    await t.close();
+  }
+});
+
+test('pairing: requests a foreign page can send without a JSON body never count, and wrong codes lock out only their origin', async () => {
+  const t = await startTestEngine();
+  const page = 'http://evil.example';
+  const browser = 'http://192.168.1.20:5173';
+  const redeem = (origin, options) => t.request('POST', '/v1/pair/redeem', { auth: null, headers: { origin, ...options.headers }, ...options });
+  try {
+    // What fetch(…, {method: 'POST', mode: 'no-cors'}) can send: no body, or a text body.
+    for (let i = 0; i < 6; i += 1) {
+      assert.equal((await redeem(page, {})).status, 400);
+      assert.equal((await redeem(page, { raw: '{"code":"AAAA-AAAA"}', headers: { 'content-type': 'text/plain' } })).status, 415);
+    }
+    const code = (await t.request('POST', '/v1/pair/code')).json.display;
+    assert.equal((await redeem(browser, { body: { code } })).status, 200);
+
+    for (let i = 0; i < 5; i += 1) assert.equal((await redeem(page, { body: { code: 'WRONG-CODE' } })).status, 403);
+    const next = (await t.request('POST', '/v1/pair/code')).json.display;
+    assert.equal((await redeem(page, { body: { code: next } })).json.error, 'rate_limited');
+    assert.equal((await redeem(browser, { body: { code: next } })).status, 200, 'another origin still pairs');
   } finally {
     await t.close();
   }

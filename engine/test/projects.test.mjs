@@ -177,11 +177,49 @@ test('timeline, changes since a time and archive', async () => {
     assert.equal(archived.status, 200);
     assert.equal((await t.request('GET', `/v1/projects/${slug}/files/D-1`)).json.status, 'archived');
     const timeline = await t.request('GET', `/v1/projects/${slug}/timeline?limit=2`);
-    assert.deepEqual(timeline.json.entries.map((e) => [e.event, e.id, e.agent]), [['superseded', 'D-1', 'you'], ['edit', 'D-1', 'you']]);
+    assert.deepEqual(timeline.json.entries.map((e) => [e.event, e.id, e.agent]), [['superseded', 'D-1', 'you'], ['decision', 'D-1', 'you']]);
     assert.ok(timeline.json.entries.every((e) => typeof e.ts === 'string' && typeof e.text === 'string'));
     const changes = await t.request('GET', `/v1/changes?since=${encodeURIComponent(before)}`);
     assert.deepEqual(changes.json.projects.map((p) => [p.project, p.entries.length]), [[slug, 2]]);
     assert.equal((await t.request('GET', '/v1/changes?since=later')).status, 400);
     assert.equal((await t.request('POST', `/v1/projects/${slug}/archive`, { body: { file_id: 'NOPE', reason: 'superseded' } })).status, 404);
   });
+});
+
+test('timeline: every write logs its own kind, with a text that names only what it changed', async () => {
+  const t = await startTestEngine();
+  try {
+    const slug = (await t.request('POST', '/v1/projects', { body: { title: 'Garden Planner', plan: '## Beds\n- Dig the beds\n- Sow' } })).json.slug;
+    const save = async (relative, content, agent = 'you') => {
+      const id = /^id: (.*)$/m.exec(content)[1];
+      const current = await t.request('GET', `/v1/projects/${slug}/files/${id}?part=full`);
+      const baseVersion = current.status === 200 ? current.json.version : undefined;
+      const answer = await t.request('POST', `/v1/projects/${slug}/files`, { body: { path: relative, content, base_version: baseVersion }, headers: { 'x-quillanthorpe-agent': agent } });
+      assert.equal(answer.status, 200, answer.text);
+    };
+    await save('notes/idea.md', '---\nid: idea\ntitle: Idea\n---\nA note.\n');
+    await save('decisions/beds.md', '---\nid: beds\ntype: decision\ntitle: Raised beds\n---\nThey drain.\n', 'claude_code');
+    await save('decisions/beds.md', '---\nid: beds\ntype: decision\ntitle: Raised beds\n---\nThey drain well.\n');
+    await save('decisions/beds.md', '---\nid: beds\ntype: decision\nstatus: superseded\ntitle: Raised beds\n---\nReplaced.\n');
+    await save('tasks/T-002.md', '---\nid: T-002\ntype: task\nstatus: active\ntitle: Sow\nplan_item: Sow\n---\n# Sow\n', 'codex');
+    const task = (await t.request('GET', `/v1/projects/${slug}/files/T-001?part=full`)).json;
+    await t.request('PATCH', `/v1/projects/${slug}/tasks/T-001`, { body: { base_version: task.version, status: 'blocked', reason: 'Rain' } });
+    await t.request('POST', `/v1/projects/${slug}/tasks/T-001/finish`, { body: { how_built: 'Spade' } });
+    await t.request('POST', '/v1/record', { body: { action: 'session', tool: 'session_start', agent: 'codex', client: 'codex', project: slug } });
+    const { entries } = (await t.request('GET', `/v1/projects/${slug}/timeline`)).json;
+    assert.deepEqual(entries.map((e) => [e.event, e.id, e.agent, e.text]).reverse(), [
+      ['started', 'PROJECT', 'you', 'Garden Planner'],
+      ['edit', 'idea', 'you', 'Idea'],
+      ['decision', 'beds', 'claude_code', 'Raised beds'],
+      ['edit', 'beds', 'you', 'Raised beds'],
+      ['superseded', 'beds', 'you', 'Raised beds'],
+      ['started', 'T-002', 'codex', 'Sow'],
+      ['blocked', 'T-001', 'you', 'Dig the beds'],
+      ['done', 'T-001', 'you', 'Dig the beds'],
+      ['checked', 'PLAN', 'you', 'Dig the beds'],
+      ['session_start', 'PROJECT', 'codex', 'Garden Planner'],
+    ]);
+  } finally {
+    await t.close();
+  }
 });

@@ -46,7 +46,7 @@ export function AppProvider({ adapter, children }: { adapter: Adapter; children?
   }, []);
 
   const refreshProjects = useCallback(() => {
-    api.projects().then(
+    return api.projects().then(
       (list) => {
         if (mounted.current) setProjects(list);
       },

@@ -35,7 +35,8 @@ export interface AppState {
   statusMessage: string;
   stream: StreamState;
   projects: Project[];
-  refreshProjects: () => void;
+  /** Fetches the project list again; settles once the new list is in (failures go to the status). */
+  refreshProjects: () => Promise<void>;
   /** The most recent fresh activity events, newest first. */
   events: ActivityEvent[];
   presence: ReadonlyMap<string, PresenceEntry>;

@@ -1,5 +1,5 @@
-import { lazy, Suspense } from 'react';
-import { HashRouter, Route, Routes } from 'react-router';
+import { lazy, Suspense, type ReactNode } from 'react';
+import { HashRouter, Route, Routes, useLocation } from 'react-router';
 import type { Adapter } from '../engine/adapter';
 import { AppProvider } from '../engine/AppProvider';
 import { IndexRedirect } from './IndexRedirect';
@@ -41,6 +41,11 @@ export function AppRoutes() {
   );
 }
 
+/** The app-level boundary, cleared by every change of route. */
+export function RouteBoundary({ children }: { children: ReactNode }) {
+  return <ViewBoundary route={useLocation().pathname}>{children}</ViewBoundary>;
+}
+
 const loading = (
   <div className="page">
     <SkeletonRows />
@@ -55,11 +60,11 @@ export function App({ adapter }: { adapter: Adapter }) {
         <UpdateBanner />
         <HashRouter>
           <StatusGate>
-            <ViewBoundary>
+            <RouteBoundary>
               <Suspense fallback={loading}>
                 <AppRoutes />
               </Suspense>
-            </ViewBoundary>
+            </RouteBoundary>
           </StatusGate>
         </HashRouter>
         <ToastHost />

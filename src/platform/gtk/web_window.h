@@ -39,12 +39,16 @@ class GtkWebWindow final : public Window, public std::enable_shared_from_this<Gt
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean on_call(WebKitUserContentManager* manager, JSCValue* message,
                           WebKitScriptMessageReply* reply, gpointer self);
+  static void on_download_started(WebKitWebContext* context, WebKitDownload* download,
+                                  gpointer self);
 
   GtkApp& m_app;
   std::string m_label;
   GtkWindow* m_window = nullptr;
   WebKitWebView* m_web_view = nullptr;
   WebKitUserContentManager* m_content = nullptr;
+  // The view's web context, which outlives the window; it announces downloads.
+  WebKitWebContext* m_web_context = nullptr;
 };
 
 }  // namespace platform

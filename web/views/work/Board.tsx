@@ -1,3 +1,4 @@
+export { FeedLine, feedText } from './board/feed';
 import { useParams } from 'react-router';
 import { EmptyState } from '../../shell/states';
 import { Topbar } from '../../shell/Topbar';

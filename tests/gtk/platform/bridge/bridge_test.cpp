@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -281,6 +282,49 @@ TEST_F(GtkBridgeTest, WindowsCanBeFoundAndBroughtForward) {
   m_app.reset();
   EXPECT_TRUE(
       run_until([&] { return view == nullptr && content == nullptr; }, std::chrono::seconds(5)));
+}
+
+// The page saves a file the way the web interface does: a link to an object
+// address with a download name, clicked while attached.
+constexpr const char* kSaveText = R"js(
+  function saveText(name, text) {
+    var address = URL.createObjectURL(new Blob([text], {type: 'text/csv'}));
+    var link = document.createElement('a');
+    link.href = address;
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(address); }, 1000);
+  }
+)js";
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST_F(GtkBridgeTest, ADownloadLandsInTheDownloadFolderWithoutReplacingAFile) {
+  std::filesystem::path folder = s_recorder->home() / "saved" / "downloads";
+  setenv("XDG_DOWNLOAD_DIR", folder.c_str(), 1);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "activity.csv") << "kept";
+  PageServer server;
+  server.page("/", page("", std::string(kSaveText) + R"js(
+    saveText('activity.csv', 'time,project\n1,a\n');
+    setTimeout(function () { saveText('../../escape.csv', 'second'); }, 300);
+  )js"));
+  open(server.url("/"));
+  bool landed = run_until(
+      [&] {
+        return file_text(folder / "activity (2).csv") == "time,project\n1,a\n" &&
+               file_text(folder / "escape.csv") == "second";
+      },
+      std::chrono::seconds(10));
+  unsetenv("XDG_DOWNLOAD_DIR");
+  ASSERT_TRUE(landed);
+  EXPECT_EQ(file_text(folder / "activity.csv"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(s_recorder->home() / "saved" / "escape.csv"));
 }
 
 }  // namespace
