@@ -14,6 +14,11 @@ Result<void> Window::toggle_devtools() {
   return fail(Error::Code::Unsupported, "this window has no developer tools");
 }
 
+Result<void> Window::popup_menu(std::shared_ptr<Menu>, MenuEventHandler,
+                                std::optional<PhysicalPosition>) {
+  return fail(Error::Code::Unsupported, "this window shows no pop-up menus");
+}
+
 void Window::deliver_to_page(std::uint64_t, const nlohmann::json&) {}
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "src/platform/image.h"
 #include "src/platform/result.h"
+#include "src/platform/tray.h"
 
 namespace platform {
 
@@ -95,6 +96,10 @@ class Window {
   virtual Result<WindowFacts> facts() const;
   virtual Result<void> toggle_maximize();
   virtual Result<void> toggle_devtools();
+  // Shows `menu` (made by the tray service) as a pop-up at `at` within the
+  // window, or at the pointer; selections go to `on_menu_event`.
+  virtual Result<void> popup_menu(std::shared_ptr<Menu> menu, MenuEventHandler on_menu_event,
+                                  std::optional<PhysicalPosition> at);
   // Hands `payload` to the function the page registered as `callback` through
   // shellBridge.callback; dropped when the page has gone or never had it.
   virtual void deliver_to_page(std::uint64_t callback, const nlohmann::json& payload);

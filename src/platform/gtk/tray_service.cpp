@@ -292,6 +292,18 @@ class GtkTrayService final : public TrayService {
 
 }  // namespace
 
+GtkWidget* popup_menu_widget(App& app, const Menu& menu, MenuEventHandler on_menu_event) {
+  const auto* own = dynamic_cast<const GtkTrayMenu*>(&menu);
+  if (!own) return nullptr;
+  for (const auto& item : own->items()) {
+    auto* entry = static_cast<GtkTrayMenuItem*>(item.get());
+    g_signal_connect_data(entry->widget(), "activate", G_CALLBACK(on_widget_activated),
+                          new Selection{&app, on_menu_event, entry->id()}, free_selection,
+                          GConnectFlags(0));
+  }
+  return own->widget();
+}
+
 std::unique_ptr<TrayService> make_gtk_tray_service() {
   return std::make_unique<GtkTrayService>();
 }

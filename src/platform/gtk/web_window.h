@@ -27,6 +27,8 @@ class GtkWebWindow final : public Window, public std::enable_shared_from_this<Gt
   Result<WindowFacts> facts() const override;
   Result<void> toggle_maximize() override;
   Result<void> toggle_devtools() override;
+  Result<void> popup_menu(std::shared_ptr<Menu> menu, MenuEventHandler on_menu_event,
+                          std::optional<PhysicalPosition> at) override;
   void deliver_to_page(std::uint64_t callback, const nlohmann::json& payload) override;
 
   bool alive() const { return m_window != nullptr; }
@@ -47,6 +49,7 @@ class GtkWebWindow final : public Window, public std::enable_shared_from_this<Gt
   GtkWindow* m_window = nullptr;
   WebKitWebView* m_web_view = nullptr;
   WebKitUserContentManager* m_content = nullptr;
+  std::shared_ptr<Menu> m_popup;  // the pop-up menu shown last, kept while it may be open
   // The view's web context, which outlives the window; it announces downloads.
   WebKitWebContext* m_web_context = nullptr;
 };

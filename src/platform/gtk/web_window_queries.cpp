@@ -4,6 +4,7 @@
 #include "src/platform/bridge/components/component.h"
 #include "src/platform/gtk/app.h"
 #include "src/platform/gtk/screen.h"
+#include "src/platform/gtk/tray.h"
 #include "src/platform/gtk/web_window.h"
 
 namespace platform {
@@ -109,6 +110,45 @@ Result<void> GtkWebWindow::toggle_devtools() {
     } else {
       webkit_web_inspector_show(inspector);
     }
+    done = {};
+  });
+  return done;
+}
+
+Result<void> GtkWebWindow::popup_menu(std::shared_ptr<Menu> menu, MenuEventHandler on_menu_event,
+                                      std::optional<PhysicalPosition> at) {
+  Result<void> done = fail(Error::Code::NotFound, "the window `" + m_label + "` has closed");
+  m_app.run_on_main_and_wait([&] {
+    GdkWindow* surface = m_window ? gtk_widget_get_window(GTK_WIDGET(m_window)) : nullptr;
+    if (!surface) return;
+    GtkWidget* widget = popup_menu_widget(m_app, *menu, std::move(on_menu_event));
+    if (!widget) {
+      done = fail(Error::Code::InvalidInput, "a menu of another tray service");
+      return;
+    }
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(m_window));
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(surface));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    GdkRectangle place{0, 0, 1, 1};
+    if (at) {
+      place.x = at->x / scale;
+      place.y = at->y / scale;
+    } else if (pointer) {
+      gdk_window_get_device_position(surface, pointer, &place.x, &place.y, nullptr);
+    }
+    // The page's call comes from no input event of GTK's; the menu grabs the
+    // pointer as though a click had opened it.
+    GdkEvent* trigger = nullptr;
+    if (pointer) {
+      trigger = gdk_event_new(GDK_BUTTON_PRESS);
+      trigger->button.window = GDK_WINDOW(g_object_ref(surface));
+      trigger->button.time = GDK_CURRENT_TIME;
+      gdk_event_set_device(trigger, pointer);
+    }
+    m_popup = std::move(menu);
+    gtk_menu_popup_at_rect(GTK_MENU(widget), surface, &place, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, trigger);
+    if (trigger) gdk_event_free(trigger);
     done = {};
   });
   return done;

@@ -1,6 +1,6 @@
 // The menu component: menus, submenus and items on the resource table, built
-// and changed by the page. Menu bars and pop-up menus are not shown on this
-// platform; a tray shows a menu (see tray.cpp).
+// and changed by the page, shown in a tray (see tray.cpp) or as a pop-up.
+// Menu bars are not shown on this platform.
 #include "src/platform/bridge/components/menu.h"
 
 #include <algorithm>
@@ -319,9 +319,60 @@ nlohmann::ordered_json set_icon(const ComponentCall& call) {
   return write_locked(node, &MenuNode::icon, std::move(icon));
 }
 
-nlohmann::ordered_json not_shown(const ComponentCall& call) {
+// The platform's menus hold plain items: submenus are laid out flat in their
+// place and separators are left out.
+void flatten(const MenuNode& node, App& app, std::vector<std::shared_ptr<MenuItem>>& items,
+             std::vector<std::shared_ptr<MenuNode>>& nodes) {
+  std::vector<std::shared_ptr<MenuNode>> entries;
+  {
+    std::lock_guard lock(node.mutex);
+    entries = node.entries;
+  }
+  for (const auto& entry : entries) {
+    if (entry->container()) {
+      flatten(*entry, app, items, nodes);
+      continue;
+    }
+    if (entry->kind == "Predefined" && entry->predefined == "Separator") continue;
+    MenuItemOptions options;
+    {
+      std::lock_guard lock(entry->mutex);
+      options.id = entry->id;
+      options.text = entry->shown_text();
+      options.enabled = entry->enabled ? Enabled::Yes : Enabled::No;
+    }
+    auto item = take(app.create_menu_item(options));
+    {
+      std::lock_guard lock(entry->mutex);
+      entry->shown.push_back(item);
+    }
+    items.push_back(std::move(item));
+    nodes.push_back(entry);
+  }
+}
+
+nlohmann::ordered_json popup(const ComponentCall& call) {
+  auto menu = container_arg(call);
+  std::string label = call.args.optional_text("window").value_or(call.caller.window_label);
+  auto window = call.app.get_window(label);
+  if (!window) throw ComponentError("no window has the label `" + label + "`");
+  std::optional<PhysicalPosition> at;
+  if (call.args.has("at")) {
+    const auto& place = call.args.value("at");
+    if (!place.is_object() || !place.contains("x") || !place.contains("y") ||
+        !place["x"].is_number() || !place["y"].is_number()) {
+      call.args.invalid("at", "a position {x, y} in physical pixels is required");
+    }
+    at = PhysicalPosition{place["x"].get<std::int32_t>(), place["y"].get<std::int32_t>()};
+  }
+  PlatformMenu shown = platform_menu(call.app, *menu);
+  check(window->popup_menu(std::move(shown.menu), std::move(shown.on_menu_event), at));
+  return nullptr;
+}
+
+nlohmann::ordered_json no_menu_bars(const ComponentCall& call) {
   container_arg(call);
-  throw ComponentError("menu bars and pop-up menus are not shown on this platform");
+  throw ComponentError("menu bars are not shown on this platform");
 }
 
 // The macOS application, Window and Help menus have no counterpart here.
@@ -348,9 +399,9 @@ constexpr OperationEntry kOperations[] = {
     {"set_checked", set_checked},
     {"set_accelerator", set_accelerator},
     {"set_icon", set_icon},
-    {"popup", not_shown},
-    {"set_as_app_menu", not_shown},
-    {"set_as_window_menu", not_shown},
+    {"popup", popup},
+    {"set_as_app_menu", no_menu_bars},
+    {"set_as_window_menu", no_menu_bars},
     {"set_as_macos_window_menu", macos_only},
     {"set_as_macos_help_menu", macos_only},
 };
@@ -374,6 +425,24 @@ void refresh_shown(MenuNode& node) {
     (void)item->set_text(text);
     (void)item->set_enabled(enabled ? Enabled::Yes : Enabled::No);
   }
+}
+
+PlatformMenu platform_menu(App& app, const MenuNode& menu) {
+  std::vector<std::shared_ptr<MenuItem>> items;
+  std::vector<std::shared_ptr<MenuNode>> nodes;
+  flatten(menu, app, items, nodes);
+  PlatformMenu built;
+  built.menu = take(app.create_menu(std::move(items)));
+  // A selection goes to the item's page function as {id}.
+  built.on_menu_event = [nodes = std::move(nodes)](App& app, const MenuEvent& event) {
+    for (const auto& node : nodes) {
+      if (node->id != event.id || !node->handler) continue;
+      if (auto window = app.get_window(node->handler_window)) {
+        window->deliver_to_page(*node->handler, {{"id", event.id}});
+      }
+    }
+  };
+  return built;
 }
 
 std::shared_ptr<MenuNode> menu_arg(const ComponentCall& call, const char* key) {

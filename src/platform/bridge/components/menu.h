@@ -45,6 +45,14 @@ class MenuNode final : public Resource {
 // Carries the node's text and state over to the platform items that show it.
 void refresh_shown(MenuNode& node);
 
+// A page menu made into the platform's, as the tray service makes menus.
+struct PlatformMenu {
+  std::shared_ptr<Menu> menu;
+  // Tells each item's page function of its selection.
+  MenuEventHandler on_menu_event;
+};
+PlatformMenu platform_menu(App& app, const MenuNode& menu);
+
 // The menu or submenu of the resource id under `key`, or a ComponentError.
 std::shared_ptr<MenuNode> menu_arg(const ComponentCall& call, const char* key);
 

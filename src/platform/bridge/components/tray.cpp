@@ -26,64 +26,6 @@ std::shared_ptr<TrayResource> tray_arg(const ComponentCall& call) {
   return component_state(call.app).resources.get<TrayResource>(call.args.rid("rid"), "a tray icon");
 }
 
-struct BuiltMenu {
-  std::shared_ptr<Menu> menu;
-  // Which item selection goes to which page function.
-  std::vector<std::pair<std::string, std::shared_ptr<MenuNode>>> handlers;
-};
-
-// The platform's tray menus hold plain items: submenus are laid out flat
-// after a separator, separators and check marks are left out.
-void flatten(const MenuNode& node, App& app, std::vector<std::shared_ptr<MenuItem>>& items,
-             BuiltMenu& built) {
-  std::vector<std::shared_ptr<MenuNode>> entries;
-  {
-    std::lock_guard lock(node.mutex);
-    entries = node.entries;
-  }
-  for (const auto& entry : entries) {
-    if (entry->container()) {
-      flatten(*entry, app, items, built);
-      continue;
-    }
-    if (entry->kind == "Predefined" && entry->predefined == "Separator") continue;
-    MenuItemOptions options;
-    {
-      std::lock_guard lock(entry->mutex);
-      options.id = entry->id;
-      options.text = entry->shown_text();
-      options.enabled = entry->enabled ? Enabled::Yes : Enabled::No;
-    }
-    auto item = take(app.create_menu_item(options));
-    {
-      std::lock_guard lock(entry->mutex);
-      entry->shown.push_back(item);
-    }
-    items.push_back(std::move(item));
-    built.handlers.emplace_back(entry->id, entry);
-  }
-}
-
-BuiltMenu build_menu(App& app, const MenuNode& menu) {
-  BuiltMenu built;
-  std::vector<std::shared_ptr<MenuItem>> items;
-  flatten(menu, app, items, built);
-  built.menu = take(app.create_menu(std::move(items)));
-  return built;
-}
-
-// A selection goes to the item's page function as {id}.
-MenuEventHandler selection_handler(BuiltMenu& built) {
-  return [handlers = std::move(built.handlers)](App& app, const MenuEvent& event) {
-    for (const auto& [id, node] : handlers) {
-      if (id != event.id || !node->handler) continue;
-      if (auto window = app.get_window(node->handler_window)) {
-        window->deliver_to_page(*node->handler, {{"id", event.id}});
-      }
-    }
-  };
-}
-
 std::optional<RgbaImage> icon_arg(const ComponentCall& call, const char* key) {
   if (!call.args.has(key)) return std::nullopt;
   return image_arg(call, key);
@@ -106,14 +48,14 @@ nlohmann::ordered_json new_tray(const ComponentCall& call) {
   options.icon = icon_arg(call, "icon");
   options.tooltip = call.args.optional_text("tooltip").value_or("");
   // A tray is made with a menu, if an empty one, so that it can get one later.
-  BuiltMenu built;
+  PlatformMenu built;
   if (call.args.has("menu")) {
-    built = build_menu(call.app, *menu_arg(call, "menu"));
+    built = platform_menu(call.app, *menu_arg(call, "menu"));
   } else {
     built.menu = take(call.app.create_menu({}));
   }
   options.menu = built.menu;
-  options.on_menu_event = selection_handler(built);
+  options.on_menu_event = built.on_menu_event;
   auto tray = take(call.app.create_tray(std::move(options)));
   auto answer = add_tray(call, tray);
   auto resource = component_state(call.app).resources.get<TrayResource>(
@@ -158,9 +100,8 @@ nlohmann::ordered_json set_menu(const ComponentCall& call) {
     check(resource->tray->set_menu(nullptr, {}));
     return nullptr;
   }
-  BuiltMenu built = build_menu(call.app, *menu_arg(call, "menu"));
-  auto menu = built.menu;
-  check(resource->tray->set_menu(std::move(menu), selection_handler(built)));
+  PlatformMenu built = platform_menu(call.app, *menu_arg(call, "menu"));
+  check(resource->tray->set_menu(std::move(built.menu), std::move(built.on_menu_event)));
   return nullptr;
 }
 

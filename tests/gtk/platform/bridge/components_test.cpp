@@ -229,7 +229,7 @@ TEST_F(GtkComponentsTest, EveryGrantedKeyAnswers) {
   json png_bytes = json::parse(png_file_bytes_json(png));
   const std::string folder = s_recorder->home().string();
   const json pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0};
-  const std::string not_shown = "menu bars and pop-up menus are not shown on this platform";
+  const std::string not_shown = "menu bars are not shown on this platform";
 
   const std::vector<Step> steps = {
       {"plugin:app|version"},
@@ -279,7 +279,7 @@ TEST_F(GtkComponentsTest, EveryGrantedKeyAnswers) {
       {"plugin:menu|remove",
        {{"rid", "$menu[0]"}, {"kind", "Menu"}, {"item", {"$icon[0]", "Icon"}}}},
       {"plugin:menu|remove_at", {{"rid", "$menu[0]"}, {"kind", "Menu"}, {"position", 0}}},
-      {"plugin:menu|popup", {{"rid", "$menu[0]"}, {"kind", "Menu"}}, "", not_shown},
+      {"plugin:menu|popup", {{"rid", "$menu[0]"}, {"kind", "Menu"}}},
       {"plugin:menu|set_as_app_menu", {{"rid", "$menu[0]"}, {"kind", "Menu"}}, "", not_shown},
       {"plugin:menu|set_as_window_menu", {{"rid", "$menu[0]"}, {"kind", "Menu"}}, "", not_shown},
       {"plugin:menu|set_as_macos_window_menu", {{"rid", "$menu[0]"}, {"kind", "Menu"}}},
@@ -492,6 +492,43 @@ TEST_F(GtkComponentsTest, APageTrayShowsItsMenuAndFollowsItsItems) {
   EXPECT_FALSE(entries[0].enabled);
   EXPECT_EQ(entries[1].label, "✓ Pin");
   EXPECT_TRUE(entries[1].enabled);
+}
+
+// The GtkMenu items of the pop-up menus that show.
+std::vector<std::string> shown_popup_items() {
+  std::vector<std::string> labels;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* window = toplevels; window; window = window->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(window->data));
+    if (!child || !GTK_IS_MENU(child) || !gtk_widget_get_visible(GTK_WIDGET(window->data)))
+      continue;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(child));
+    for (GList* item = items; item; item = item->next)
+      labels.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)));
+    g_list_free(items);
+  }
+  g_list_free(toplevels);
+  return labels;
+}
+
+TEST_F(GtkComponentsTest, APopUpMenuShowsInTheWindow) {
+  Report seen = run({
+      {"plugin:menu|new", {{"kind", "Menu"}}, "menu"},
+      {"plugin:menu|new", {{"kind", "MenuItem"}, {"options", {{"text", "Rename"}}}}, "item"},
+      {"plugin:menu|append", {{"rid", "$menu[0]"}, {"kind", "Menu"}, {"items", {"$item[0]"}}}},
+      {"plugin:menu|popup",
+       {{"rid", "$menu[0]"}, {"kind", "Menu"}, {"at", {{"x", 20}, {"y", 30}}}}},
+      {"plugin:menu|popup", {{"rid", "$menu[0]"}, {"kind", "Menu"}, {"window", "other"}}},
+      {"plugin:menu|popup", {{"rid", "$menu[0]"}, {"kind", "Menu"}, {"at", {{"x", "left"}}}}},
+  });
+  ASSERT_EQ(seen.outcomes.size(), 6u);
+  EXPECT_TRUE(seen.outcomes[3]["ok"]) << seen.outcomes[3].dump();
+  EXPECT_EQ(seen.outcomes[4]["error"], "no window has the label `other`");
+  EXPECT_EQ(seen.outcomes[5]["error"],
+            "invalid args `at` for command `popup`: a position {x, y} in physical pixels is "
+            "required");
+  EXPECT_TRUE(run_until([] { return !shown_popup_items().empty(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(shown_popup_items(), std::vector<std::string>{"Rename"});
 }
 
 TEST_F(GtkComponentsTest, MalformedArgumentsAreRejectedWithAClearText) {
