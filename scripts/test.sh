@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test suite:
-# C++ (plain and with AddressSanitizer + UBSan), the web interface (Vitest),
+# C++ (plain and with AddressSanitizer + UBSan), the Windows system services
+# (cross-built with mingw-w64, run under wine), the web interface (Vitest),
 # the engine stand-in (node --test) and the end-to-end tests in Chromium.
 # Every suite runs even when an earlier one failed; the exit code is non-zero
 # when any failed.
@@ -24,9 +25,11 @@ stage() {
   fi
 }
 
-# Tests that open windows get a virtual display and a private session bus.
+# Tests that open windows get a virtual display and a private session bus, in
+# a network of their own: nothing else on the machine can hold the ports they
+# use (the engine's fixed port among them), and nothing outside is reached.
 with_display() {
-  xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$@"
+  scripts/private_network.sh xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$@"
 }
 
 jobs="$(nproc)"
@@ -39,6 +42,7 @@ sanitized_tests() {
     with_display ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitizer
 }
 stage "C++ tests with sanitizers" sanitized_tests
+stage "Windows services" with_display env VQ_JOBS="$jobs" scripts/windows-tests.sh
 stage "web tests" bash -c "cd web && npx vitest run"
 if compgen -G "engine/test/*.test.mjs" >/dev/null; then
   stage "engine tests" node --test --test-concurrency="$jobs" engine/test/

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -79,6 +80,10 @@ struct WindowOptions {
   LogicalSize min_inner_size{0, 0};
   Rgba background{255, 255, 255, 255};  // for the window and its webview alike
   Centered centered = Centered::No;
+  // Asked before the page moves to another address (a link, a script, a form,
+  // a redirect) and before it asks for a new window; false keeps the page
+  // where it is. Unset: every navigation goes ahead.
+  std::function<bool(const std::string& url)> allow_navigation;
 };
 
 // A window of the application. Operations from other threads are carried out

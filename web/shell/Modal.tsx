@@ -28,7 +28,9 @@ export function Modal({ title, onClose, children, width = 520 }: ModalProps) {
   useEffect(() => {
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const dialog = dialogRef.current;
-    dialog?.querySelector<HTMLElement>(FIRST_FOCUS)?.focus();
+    // The first control that can take focus: a disabled submit button cannot.
+    const first = dialog ? [...dialog.querySelectorAll<HTMLElement>(FIRST_FOCUS)].find((el) => !el.matches(':disabled')) : null;
+    first?.focus();
 
     function onKeyDown(event: KeyboardEvent) {
       // Escape is the layer's; Tab stays inside the topmost layer only.

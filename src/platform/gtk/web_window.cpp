@@ -171,6 +171,10 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::create(GtkApp& app,
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->m_web_view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self.get());
   g_signal_connect(self->m_web_view, "load-changed", G_CALLBACK(on_load_changed), self.get());
+  if (options.allow_navigation) {
+    self->m_allow_navigation = options.allow_navigation;
+    g_signal_connect(self->m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
+  }
 
   webkit_web_view_load_uri(self->m_web_view, options.url.c_str());
   gtk_widget_show_all(window);
@@ -224,6 +228,20 @@ void GtkWebWindow::on_download_started(WebKitWebContext*, WebKitDownload* downlo
   if (!window->m_web_view || webkit_download_get_web_view(download) != window->m_web_view) return;
   g_signal_connect(download, "decide-destination", G_CALLBACK(decide_download_destination),
                    nullptr);
+}
+
+gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  auto* window = static_cast<GtkWebWindow*>(self);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (window->m_allow_navigation(uri ? uri : "")) return FALSE;  // WebKit's default: go ahead
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 gboolean GtkWebWindow::on_call(WebKitUserContentManager*, JSCValue* message,

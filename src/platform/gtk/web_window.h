@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,8 @@ class GtkWebWindow final : public Window, public std::enable_shared_from_this<Gt
   GtkWebWindow(GtkApp& app, std::string label) : m_app(app), m_label(std::move(label)) {}
   static void on_destroy(GtkWidget* widget, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
   static gboolean on_call(WebKitUserContentManager* manager, JSCValue* message,
                           WebKitScriptMessageReply* reply, gpointer self);
   static void on_download_started(WebKitWebContext* context, WebKitDownload* download,
@@ -52,6 +55,7 @@ class GtkWebWindow final : public Window, public std::enable_shared_from_this<Gt
   std::shared_ptr<Menu> m_popup;  // the pop-up menu shown last, kept while it may be open
   // The view's web context, which outlives the window; it announces downloads.
   WebKitWebContext* m_web_context = nullptr;
+  std::function<bool(const std::string&)> m_allow_navigation;
 };
 
 }  // namespace platform

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <nlohmann/json.hpp>
 
 namespace platform {
 namespace {
@@ -79,25 +78,6 @@ std::optional<std::string> read_to_end(int fd, std::size_t limit) {
   }
 }
 
-std::string encode(const HandOver& hand_over) {
-  nlohmann::json message = {{"cwd", hand_over.cwd}, {"args", hand_over.args}};
-  return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::optional<HandOver> decode(const std::string& text) {
-  auto message = nlohmann::json::parse(text, nullptr, false);
-  if (!message.is_object() || !message["cwd"].is_string() || !message["args"].is_array()) {
-    return std::nullopt;
-  }
-  HandOver hand_over;
-  hand_over.cwd = message["cwd"].get<std::string>();
-  for (const auto& arg : message["args"]) {
-    if (!arg.is_string()) return std::nullopt;
-    hand_over.args.push_back(arg.get<std::string>());
-  }
-  return hand_over;
-}
-
 // Sends our launch to the running instance. A listener of another user is
 // never told anything.
 Result<void> hand_over_to(const sockaddr_un& address, const HandOver& ours) {
@@ -114,7 +94,7 @@ Result<void> hand_over_to(const sockaddr_un& address, const HandOver& ours) {
     return fail(Error::Code::Refused, "the single-instance socket belongs to another user");
   }
   set_timeouts(fd);
-  if (!write_all(fd, encode(ours))) return io_error("send");
+  if (!write_all(fd, encode_hand_over(ours))) return io_error("send");
   ::shutdown(fd, SHUT_WR);
   read_to_end(fd, 16);  // the listener's "ok", or the time-out
   return {};
@@ -160,14 +140,32 @@ Result<std::variant<SingleInstance::Primary, SingleInstance::HandedOver>> Single
     return std::variant<Primary, HandedOver>(HandedOver{});
   }
 
+  std::unique_ptr<SingleInstance> instance(
+      new SingleInstance(std::move(lock_path), std::move(socket_path), std::move(on_hand_over)));
+  if (auto serving = instance->serve_with(lock_fd); !serving) return serving.error();
+  return std::variant<Primary, HandedOver>(Primary{std::move(instance)});
+}
+
+SingleInstance::SingleInstance(std::filesystem::path lock_path, std::filesystem::path socket_path,
+                               Listener listener)
+    : m_lock_path(std::move(lock_path)),
+      m_socket_path(std::move(socket_path)),
+      m_listener(std::move(listener)) {}
+
+Result<void> SingleInstance::serve_with(int lock_fd) {
+  auto address = socket_address(m_socket_path);
+  if (!address) {
+    ::close(lock_fd);
+    return address.error();
+  }
   // We hold the lock: whatever socket lies there was left by an instance
   // that has ended.
-  ::unlink(socket_path.c_str());
+  ::unlink(m_socket_path.c_str());
   int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listen_fd < 0 ||
       ::bind(listen_fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
       ::listen(listen_fd, 8) != 0) {
-    Error error = io_error("listen on " + socket_path.string());
+    Error error = io_error("listen on " + m_socket_path.string());
     if (listen_fd >= 0) ::close(listen_fd);
     ::close(lock_fd);
     return error;
@@ -179,20 +177,27 @@ Result<std::variant<SingleInstance::Primary, SingleInstance::HandedOver>> Single
     ::close(lock_fd);
     return error;
   }
-  std::unique_ptr<SingleInstance> instance(new SingleInstance(
-      lock_fd, listen_fd, wake[0], wake[1], std::move(socket_path), std::move(on_hand_over)));
-  return std::variant<Primary, HandedOver>(Primary{std::move(instance)});
+  m_lock_fd = lock_fd;
+  m_listen_fd = listen_fd;
+  m_wake_read = wake[0];
+  m_wake_write = wake[1];
+  m_thread = std::thread([this] { serve(); });
+  return {};
 }
 
-SingleInstance::SingleInstance(int lock_fd, int listen_fd, int wake_read, int wake_write,
-                               std::filesystem::path socket_path, Listener listener)
-    : m_lock_fd(lock_fd),
-      m_listen_fd(listen_fd),
-      m_wake_read(wake_read),
-      m_wake_write(wake_write),
-      m_socket_path(std::move(socket_path)),
-      m_listener(std::move(listener)),
-      m_thread([this] { serve(); }) {}
+Result<void> SingleInstance::take_back() {
+  if (m_lock_fd >= 0) return {};
+  int lock_fd = ::open(m_lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_fd < 0) return io_error("open " + m_lock_path.string());
+  if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    Error error = errno == EWOULDBLOCK
+                      ? fail(Error::Code::Refused, "another instance holds the lock now")
+                      : io_error("flock");
+    ::close(lock_fd);
+    return error;
+  }
+  return serve_with(lock_fd);
+}
 
 SingleInstance::~SingleInstance() {
   release();
@@ -225,7 +230,7 @@ void SingleInstance::serve() {
     std::optional<HandOver> hand_over;
     if (peer_is_us(fd)) {
       set_timeouts(fd);
-      if (auto text = read_to_end(fd, kMaxMessage)) hand_over = decode(*text);
+      if (auto text = read_to_end(fd, kMaxMessage)) hand_over = decode_hand_over(*text);
       if (hand_over) write_all(fd, "ok");
     }
     ::close(fd);

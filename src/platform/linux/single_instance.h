@@ -8,15 +8,10 @@
 #include <variant>
 #include <vector>
 
+#include "src/platform/hand_over.h"
 #include "src/platform/result.h"
 
 namespace platform {
-
-// What a later launch hands to the running instance.
-struct HandOver {
-  std::vector<std::string> args;
-  std::string cwd;
-};
 
 // The folder that holds the lock and the socket: $XDG_RUNTIME_DIR when it is
 // a private folder of ours, else /tmp/<identifier>-<uid> (made private).
@@ -49,16 +44,22 @@ class SingleInstance {
 
   // Stops listening, removes the socket and gives up the lock.
   void release();
+  // After release: takes the lock again and listens as before. Fails when
+  // another launch has taken it meanwhile.
+  Result<void> take_back();
 
  private:
-  SingleInstance(int lock_fd, int listen_fd, int wake_read, int wake_write,
-                 std::filesystem::path socket_path, Listener listener);
+  SingleInstance(std::filesystem::path lock_path, std::filesystem::path socket_path,
+                 Listener listener);
+  // Listens on the socket while holding `lock_fd` (closed on failure).
+  Result<void> serve_with(int lock_fd);
   void serve();
 
-  int m_lock_fd;
-  int m_listen_fd;
-  int m_wake_read;
-  int m_wake_write;
+  int m_lock_fd = -1;
+  int m_listen_fd = -1;
+  int m_wake_read = -1;
+  int m_wake_write = -1;
+  std::filesystem::path m_lock_path;
   std::filesystem::path m_socket_path;
   Listener m_listener;
   std::thread m_thread;

@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 
 #include "gtk/support/dialog_answerer.h"
 #include "gtk/support/gtk_loop.h"
-#include "gtk/support/opener_recorder.h"
 #include "gtk/support/page_server.h"
+#include "gtk/support/url_recorder.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/gtk/app.h"
@@ -20,7 +22,6 @@ namespace {
 
 using test_support::answer_dialogs;
 using test_support::MapAssets;
-using test_support::OpenerRecorder;
 using test_support::PageServer;
 using test_support::run_until;
 using test_support::SeenDialog;
@@ -44,10 +45,15 @@ std::string page(const std::string& body, const std::string& script) {
 class GtkBridgeTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_recorder = std::make_unique<OpenerRecorder>("gtk-bridge");
+    // The desktop's default handler for web addresses is a script that writes
+    // down what it was asked to open.
+    s_home = std::filesystem::temp_directory_path() / ("vq-gtk-bridge-" + std::to_string(getpid()));
+    s_opened = test_support::install_url_recorder(s_home);
+    setenv("XDG_DATA_HOME", (s_home / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (s_home / "config").c_str(), 1);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
   }
-  static void TearDownTestSuite() { s_recorder.reset(); }
+  static void TearDownTestSuite() { std::filesystem::remove_all(s_home); }
 
   void SetUp() override {
     AppSpec spec;
@@ -103,8 +109,10 @@ class GtkBridgeTest : public testing::Test {
     run_until([] { return false; }, std::chrono::milliseconds(300));
   }
 
-  void open(const std::string& url) {
+  void open(const std::string& url,
+            std::function<bool(const std::string&)> allow_navigation = nullptr) {
     WindowOptions options;
+    options.allow_navigation = std::move(allow_navigation);
     options.label = "main";
     options.title = "Bridge Test";
     options.url = url;
@@ -123,11 +131,15 @@ class GtkBridgeTest : public testing::Test {
   bool wait_for_calls(std::size_t count) {
     return run_until([&] { return calls().size() >= count; });
   }
-  static std::string opened() { return s_recorder->opened(); }
+  static std::string opened() {
+    std::ifstream file(s_opened);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
 
   static std::string make_invoke_key_for_test() { return Builder().spec().invoke_key; }
 
-  static inline std::unique_ptr<OpenerRecorder> s_recorder;
+  static inline std::filesystem::path s_home;
+  static inline std::filesystem::path s_opened;
   std::mutex m_mutex;
   std::vector<SeenCall> m_calls;
   std::vector<std::string> m_access;
@@ -213,6 +225,36 @@ TEST_F(GtkBridgeTest, OnlyNewWindowLinksWithWebAddressesGoToTheOpener) {
   int opener_calls = 0;
   for (const auto& entry : access_log()) opener_calls += entry.rfind("plugin:opener|", 0) == 0;
   EXPECT_EQ(opener_calls, 1);
+}
+
+// The window asks its policy before the page goes anywhere; a refused
+// address leaves the page where it was, whether a link or a script asked.
+TEST_F(GtkBridgeTest, TheNavigationPolicyKeepsThePageWhereItIs) {
+  PageServer home;
+  PageServer away;
+  away.page("/", page("", "report({away: true});"));
+  home.page("/", page("<a id=\"link\" href=\"" + away.url("/") + "\">away</a>", R"js(
+    if (location.hash === '') {
+      location.hash = '#moved';
+      document.getElementById('link').click();
+      setTimeout(function () { location.href = ')js" + away.url("/?by-script") + R"js('; }, 100);
+      setTimeout(function () { report({href: location.href}); }, 600);
+    }
+  )js"));
+  std::mutex asked_mutex;
+  std::vector<std::string> asked;
+  const std::string origin = home.url("/");
+  open(origin, [&](const std::string& url) {
+    std::lock_guard lock(asked_mutex);
+    asked.push_back(url);
+    return url.rfind(origin, 0) == 0;
+  });
+  ASSERT_TRUE(wait_for_calls(1));
+  EXPECT_EQ(calls()[0].args, (nlohmann::json{{"href", origin + "#moved"}}));
+  std::lock_guard lock(asked_mutex);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), origin), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), away.url("/")), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), away.url("/?by-script")), asked.end());
 }
 
 TEST_F(GtkBridgeTest, AFrameOfAnotherOriginIsReportedWithItsOwnAddress) {
@@ -305,7 +347,7 @@ std::string file_text(const std::filesystem::path& path) {
 }
 
 TEST_F(GtkBridgeTest, ADownloadLandsInTheDownloadFolderWithoutReplacingAFile) {
-  std::filesystem::path folder = s_recorder->home() / "saved" / "downloads";
+  std::filesystem::path folder = s_home / "saved" / "downloads";
   setenv("XDG_DOWNLOAD_DIR", folder.c_str(), 1);
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "activity.csv") << "kept";
@@ -324,7 +366,7 @@ TEST_F(GtkBridgeTest, ADownloadLandsInTheDownloadFolderWithoutReplacingAFile) {
   unsetenv("XDG_DOWNLOAD_DIR");
   ASSERT_TRUE(landed);
   EXPECT_EQ(file_text(folder / "activity.csv"), "kept");
-  EXPECT_FALSE(std::filesystem::exists(s_recorder->home() / "saved" / "escape.csv"));
+  EXPECT_FALSE(std::filesystem::exists(s_home / "saved" / "escape.csv"));
 }
 
 }  // namespace

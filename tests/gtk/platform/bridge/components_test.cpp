@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -10,8 +12,8 @@
 #include "config/access_table.h"
 #include "config/permission_manifests.h"
 #include "gtk/support/gtk_loop.h"
-#include "gtk/support/opener_recorder.h"
 #include "gtk/support/tray_bus.h"
+#include "gtk/support/url_recorder.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/gtk/app.h"
@@ -22,7 +24,6 @@ namespace platform {
 namespace {
 
 using nlohmann::json;
-using test_support::OpenerRecorder;
 using test_support::run_until;
 
 // The page runs a list of steps and reports each outcome with `report`, the
@@ -125,10 +126,21 @@ std::string png_file_bytes_json(const std::filesystem::path& file) {
 class GtkComponentsTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_recorder = std::make_unique<OpenerRecorder>("gtk-components");
+    // The desktop's default handler for web addresses and folders writes
+    // down what it was asked to open.
+    s_home =
+        std::filesystem::temp_directory_path() / ("vq-gtk-components-" + std::to_string(getpid()));
+    s_opened = test_support::install_url_recorder(s_home);
+    setenv("XDG_DATA_HOME", (s_home / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (s_home / "config").c_str(), 1);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
   }
-  static void TearDownTestSuite() { s_recorder.reset(); }
+  static void TearDownTestSuite() { std::filesystem::remove_all(s_home); }
+
+  static std::string opened() {
+    std::ifstream file(s_opened);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
 
   void SetUp() override {
     m_table = std::make_shared<velmo_quillanthorpe::AccessTable>(
@@ -211,7 +223,8 @@ class GtkComponentsTest : public testing::Test {
     return keys;
   }
 
-  static inline std::unique_ptr<OpenerRecorder> s_recorder;
+  static inline std::filesystem::path s_home;
+  static inline std::filesystem::path s_opened;
   std::shared_ptr<velmo_quillanthorpe::AccessTable> m_table;
   AppSpec m_spec;
   AppContext m_app_context;
@@ -225,9 +238,9 @@ std::string describe(const json& outcome) {
 }
 
 TEST_F(GtkComponentsTest, EveryGrantedKeyAnswers) {
-  std::filesystem::path png = s_recorder->home() / "icon.png";
+  std::filesystem::path png = s_home / "icon.png";
   json png_bytes = json::parse(png_file_bytes_json(png));
-  const std::string folder = s_recorder->home().string();
+  const std::string folder = s_home.string();
   const json pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0};
   const std::string not_shown = "menu bars are not shown on this platform";
 
@@ -392,7 +405,7 @@ TEST_F(GtkComponentsTest, EveryGrantedKeyAnswers) {
   EXPECT_EQ(first_value["plugin:path|basename"], "c");
   EXPECT_EQ(first_value["plugin:path|is_absolute"], false);
   EXPECT_EQ(first_value["plugin:path|resolve_directory"],
-            (s_recorder->home() / "config/org.example.components/settings.json").string());
+            (s_home / "config/org.example.components/settings.json").string());
   EXPECT_EQ(first_value["plugin:menu|text"], "Hello");
   EXPECT_EQ(first_value["plugin:menu|is_checked"], false);
   EXPECT_EQ(first_value["plugin:webview|get_all_webviews"],
@@ -404,7 +417,7 @@ TEST_F(GtkComponentsTest, EveryGrantedKeyAnswers) {
   EXPECT_EQ(seen.heard[0]["payload"], (json{{"n", 1}}));
   EXPECT_EQ(seen.heard[1]["payload"], 2);
   EXPECT_EQ(seen.heard[0]["id"], first_value["plugin:event|listen"]);
-  EXPECT_TRUE(run_until([] { return !s_recorder->opened().empty(); }));
+  EXPECT_TRUE(run_until([] { return !opened().empty(); }));
 }
 
 TEST_F(GtkComponentsTest, WindowAnswersAreGtksOwn) {
