@@ -37,4 +37,25 @@ trap finish EXIT
 "$wineserver_bin" -w
 "$wineserver_bin" -p >/dev/null 2>&1
 "$wine_bin" wineboot >/dev/null 2>&1
-ctest --test-dir "$build" --output-on-failure -j 4 "${@:2}"
+
+# The desktop process (which also holds the taskbar) starts with the first
+# program that needs a window and closes shortly after the last program on the
+# desktop ends; a test that starts while it closes is handed a desktop that
+# goes away under it. So one program opens the desktop, waits until it and its
+# taskbar are up, and stays on it until every test has run.
+"$wine_bin" "$build/tests/windows/tray_test.exe" --helper desktop >"$scratch/desktop.log" 2>&1 &
+holder=$!
+for _ in $(seq 600); do
+  grep -q "desktop ready" "$scratch/desktop.log" && break
+  kill -0 "$holder" 2>/dev/null || break
+  sleep 0.1
+done
+if ! grep -q "desktop ready" "$scratch/desktop.log"; then
+  echo "wine's desktop did not come up:" >&2
+  cat "$scratch/desktop.log" >&2
+  exit 1
+fi
+status=0
+ctest --test-dir "$build" --output-on-failure -j 4 "${@:2}" || status=$?
+kill "$holder" 2>/dev/null || true
+exit "$status"

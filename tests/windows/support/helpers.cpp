@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "src/platform/windows/single_instance.h"
 #include "src/platform/windows/wide_text.h"
@@ -83,6 +84,30 @@ int run_helper(const std::vector<std::string>& args) {
     auto acquired = SingleInstance::acquire(args[1], ours, [](HandOver) {});
     if (!acquired) return 2;
     return std::holds_alternative<SingleInstance::HandedOver>(*acquired) ? 0 : 3;
+  }
+  // desktop: waits until the desktop and its taskbar are up and a window can
+  // be made on them, says "desktop ready", then stays: a process that uses the
+  // desktop keeps it open, so it cannot close between two tests.
+  if (mode == "desktop" && args.size() == 1) {
+    // Each try on a thread of its own: a thread keeps the first desktop
+    // handle it was given, even one of a desktop that was closing.
+    const auto up = [] {
+      if (!IsWindow(GetDesktopWindow()) || !FindWindowW(L"Shell_TrayWnd", nullptr)) return false;
+      HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                   nullptr, GetModuleHandleW(nullptr), nullptr);
+      if (probe) DestroyWindow(probe);
+      return probe != nullptr;
+    };
+    for (int i = 0; i < 600; ++i, Sleep(100)) {
+      bool ready = false;
+      std::thread([&] { ready = up(); }).join();
+      if (!ready) continue;
+      std::printf("desktop ready\n");
+      std::fflush(stdout);
+      Sleep(INFINITE);
+    }
+    std::fprintf(stderr, "no desktop with a taskbar\n");
+    return 2;
   }
   std::fprintf(stderr, "unknown helper mode\n");
   return 64;
