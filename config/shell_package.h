@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "src/platform/semver.h"
+#include "src/platform/update/semver.h"
 
 namespace velmo_quillanthorpe {
 

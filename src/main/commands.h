@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/platform/pending_command.h"
+#include "src/platform/bridge/pending_command.h"
 
 namespace velmo_quillanthorpe {
 

@@ -3,8 +3,8 @@
 
 #include "src/main/no_display.h"
 #include "src/main/run_app.h"
-#include "src/platform/gtk_backend.h"
-#include "src/platform/gtk_tray.h"
+#include "src/platform/gtk/backend.h"
+#include "src/platform/gtk/tray.h"
 
 namespace {
 

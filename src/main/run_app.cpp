@@ -9,9 +9,9 @@
 #include "src/main/commands.h"
 #include "src/main/main_window.h"
 #include "src/main/setup_app.h"
+#include "src/platform/bridge/plugins.h"
+#include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/fatal.h"
-#include "src/platform/plugins.h"
-#include "src/platform/shell_scheme.h"
 
 namespace velmo_quillanthorpe {
 namespace {

@@ -6,7 +6,7 @@
 #include "src/platform/app.h"
 #include "src/platform/result.h"
 #include "src/platform/system.h"
-#include "src/platform/updater.h"
+#include "src/platform/update/updater.h"
 
 namespace velmo_quillanthorpe {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "src/platform/bridge/z85.h"
 #include "src/platform/fatal.h"
-#include "src/platform/z85.h"
 
 namespace platform {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "config/asset_table.h"
 #include "gtk/support/gtk_loop.h"
-#include "src/platform/gtk_app.h"
-#include "src/platform/shell_scheme.h"
+#include "src/platform/bridge/shell_scheme.h"
+#include "src/platform/gtk/app.h"
 
 namespace platform {
 namespace {

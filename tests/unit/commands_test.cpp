@@ -7,7 +7,7 @@
 
 #include "src/main/data_root.h"
 #include "src/main/tray.h"
-#include "src/platform/fake_app.h"
+#include "src/platform/fake/app.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace velmo_quillanthorpe {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/main/engine_command.h"
-#include "src/platform/fake_system.h"
+#include "src/platform/fake/system.h"
 #include "tests/unit/support/fake_shell_host.h"
 
 namespace velmo_quillanthorpe {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/platform/fake_app.h"
+#include "src/platform/fake/app.h"
 
 namespace velmo_quillanthorpe {
 namespace {

@@ -8,8 +8,8 @@
 #include "src/main/data_root.h"
 #include "src/main/setup_app.h"
 #include "src/main/tray.h"
-#include "src/platform/fake_app.h"
-#include "src/platform/fake_system.h"
+#include "src/platform/fake/app.h"
+#include "src/platform/fake/system.h"
 
 namespace velmo_quillanthorpe {
 namespace {

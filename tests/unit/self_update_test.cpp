@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "src/main/update_commands.h"
-#include "src/platform/fake_app.h"
+#include "src/platform/fake/app.h"
 #include "src/platform/system.h"
 #include "support/loopback_http_server.h"
 #include "support/minisign_tool.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "config/shell_context.h"
-#include "src/platform/updater.h"
+#include "src/platform/update/updater.h"
 
 namespace velmo_quillanthorpe {
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "src/main/no_display.h"
-#include "src/platform/fake_app.h"
-#include "src/platform/fake_system.h"
+#include "src/platform/fake/app.h"
+#include "src/platform/fake/system.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace velmo_quillanthorpe {

@@ -9,7 +9,7 @@
 #include "src/main/capture_pause.h"
 #include "src/main/data_root.h"
 #include "src/main/main_window.h"
-#include "src/platform/fake_app.h"
+#include "src/platform/fake/app.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace velmo_quillanthorpe {

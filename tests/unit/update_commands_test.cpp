@@ -7,8 +7,8 @@
 
 #include "config/shell_config.h"
 #include "src/main/update_log.h"
-#include "src/platform/fake_app.h"
-#include "src/platform/fake_system.h"
+#include "src/platform/fake/app.h"
+#include "src/platform/fake/system.h"
 #include "support/loopback_http_server.h"
 #include "support/minisign_tool.h"
 #include "support/temp_dir.h"

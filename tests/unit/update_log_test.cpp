@@ -5,7 +5,7 @@
 #include <sstream>
 #include <thread>
 
-#include "src/platform/fake_system.h"
+#include "src/platform/fake/system.h"
 #include "support/minisign_tool.h"
 #include "support/temp_dir.h"
 

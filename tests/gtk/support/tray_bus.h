@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/platform/gtk_glib_handles.h"
+#include "src/platform/gtk/glib_handles.h"
 
 namespace test_support {
 

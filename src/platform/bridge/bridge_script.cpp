@@ -1,0 +1,138 @@
+#include "src/platform/bridge/bridge_script.h"
+
+namespace platform {
+namespace {
+
+std::string quoted(std::string_view text) {
+  return nlohmann::json(std::string(text)).dump();
+}
+
+std::string replace_all(std::string text, std::string_view from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+// Typed arrays and ArrayBuffers go as bytes; everything else as JSON.
+constexpr const char* kPageBridge = R"js((function () {
+  if (window.shellBridge) return;
+  var KEY = __KEY__;
+  var pending = new Map();
+  var nextId = 1;
+  window.addEventListener('message', function (event) {
+    var data = event.data;
+    if (event.source !== window || !data || data.shellBridgeReply !== KEY) return;
+    var entry = pending.get(data.id);
+    if (!entry) return;
+    pending.delete(data.id);
+    if (data.ok) entry.resolve(data.value); else entry.reject(data.error);
+  });
+  function encode(args) {
+    if (args instanceof ArrayBuffer) args = new Uint8Array(args);
+    if (ArrayBuffer.isView(args)) {
+      var view = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+      return { bytes: Array.prototype.slice.call(view) };
+    }
+    return { json: args === undefined ? {} : args };
+  }
+  var bridge = {
+    os: __OS__,
+    invoke: function (command, args) {
+      return new Promise(function (resolve, reject) {
+        var id = nextId++;
+        pending.set(id, { resolve: resolve, reject: reject });
+        window.postMessage({ shellBridgeCall: KEY, id: id, command: String(command),
+                             payload: encode(args) }, '*');
+      });
+    }
+  };
+  Object.defineProperty(window, 'shellBridge', { value: Object.freeze(bridge) });
+})();
+)js";
+
+// Runs in its own script world: the page cannot reach this listener's scope,
+// its `location` or the native handler, and only messages the frame sent to
+// itself are taken.
+constexpr const char* kIsolatedBridge = R"js((function () {
+  var KEY = __KEY__;
+  var handler = window.webkit.messageHandlers.__HANDLER__;
+  function answer(id, outcome) {
+    window.postMessage({ shellBridgeReply: KEY, id: id, ok: outcome.ok, value: outcome.value,
+                         error: outcome.error }, '*');
+  }
+  window.addEventListener('message', function (event) {
+    var data = event.data;
+    if (event.source !== window || !data || data.shellBridgeCall !== KEY) return;
+    var id = data.id;
+    var call;
+    try {
+      call = { key: KEY, command: String(data.command), url: location.href,
+               payload: JSON.stringify(data.payload) };
+    } catch (error) {
+      answer(id, { ok: false, error: 'the arguments cannot be sent: ' + error });
+      return;
+    }
+    handler.postMessage(call).then(function (text) {
+      answer(id, JSON.parse(text));
+    }, function (error) {
+      answer(id, { ok: false, error: String(error && error.message !== undefined ? error.message : error) });
+    });
+  });
+})();
+)js";
+
+}  // namespace
+
+std::string page_bridge_script(std::string_view invoke_key, std::string_view os_name) {
+  return replace_all(replace_all(kPageBridge, "__KEY__", quoted(invoke_key)), "__OS__",
+                     quoted(os_name));
+}
+
+std::string isolated_bridge_script(std::string_view invoke_key) {
+  return replace_all(replace_all(kIsolatedBridge, "__KEY__", quoted(invoke_key)), "__HANDLER__",
+                     std::string(kBridgeHandlerName));
+}
+
+std::optional<BridgeCall> parse_bridge_call(const nlohmann::json& message,
+                                            std::string_view invoke_key) {
+  if (!message.is_object()) return std::nullopt;
+  auto text = [&](const char* key) -> const std::string* {
+    auto it = message.find(key);
+    return it != message.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+  };
+  const std::string* key = text("key");
+  const std::string* command = text("command");
+  const std::string* url = text("url");
+  const std::string* payload_text = text("payload");
+  if (!key || *key != invoke_key || !command || !url || !payload_text) return std::nullopt;
+  auto payload = nlohmann::json::parse(*payload_text, nullptr, false);
+  if (!payload.is_object()) return std::nullopt;
+
+  BridgeCall call{*command, nlohmann::json::object(), *url};
+  if (auto bytes = payload.find("bytes"); bytes != payload.end()) {
+    if (!bytes->is_array()) return std::nullopt;
+    std::vector<std::uint8_t> data;
+    for (const auto& byte : *bytes) {
+      if (!byte.is_number_unsigned() || byte.get<unsigned>() > 255) return std::nullopt;
+      data.push_back(static_cast<std::uint8_t>(byte.get<unsigned>()));
+    }
+    call.args = std::move(data);
+  } else if (auto json = payload.find("json"); json != payload.end()) {
+    call.args = *json;
+  }
+  return call;
+}
+
+std::string bridge_resolution(const nlohmann::ordered_json& value) {
+  nlohmann::ordered_json outcome = {{"ok", true}, {"value", value}};
+  return outcome.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string bridge_rejection(std::string_view message) {
+  nlohmann::ordered_json outcome = {{"ok", false}, {"error", std::string(message)}};
+  return outcome.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace platform

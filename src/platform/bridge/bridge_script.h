@@ -1,0 +1,40 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "src/platform/bridge/pending_command.h"
+
+namespace platform {
+
+// The script-message handler the isolated bridge world posts to.
+inline constexpr std::string_view kBridgeHandlerName = "shellBridgeCall";
+
+// The page's side of the bridge: `window.shellBridge.invoke(command, args)`
+// returning a promise. Calls and answers travel as window messages to and
+// from the isolated world of the same frame.
+std::string page_bridge_script(std::string_view invoke_key, std::string_view os_name);
+
+// The isolated world's side: takes the page's calls from its own frame only,
+// adds the frame's real address and posts them to the native handler.
+std::string isolated_bridge_script(std::string_view invoke_key);
+
+// One call as the isolated world posted it.
+struct BridgeCall {
+  std::string command;
+  CommandArgs args;
+  std::string frame_url;
+};
+
+// Reads a posted call; none when it is malformed or carries another key.
+std::optional<BridgeCall> parse_bridge_call(const nlohmann::json& message,
+                                            std::string_view invoke_key);
+
+// The text the native handler answers a call with, which the isolated world
+// turns into the page promise's outcome.
+std::string bridge_resolution(const nlohmann::ordered_json& value);
+std::string bridge_rejection(std::string_view message);
+
+}  // namespace platform

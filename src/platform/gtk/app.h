@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "src/platform/app.h"
+#include "src/platform/linux/single_instance.h"
+#include "src/platform/worker_pool.h"
+
+namespace platform {
+
+class GtkWebWindow;
+
+// The App of the GTK back end. Window, dialog and opener work happens on the
+// thread that made it (the main thread), which runs the GTK main loop.
+class GtkApp final : public App {
+ public:
+  GtkApp(AppSpec spec, AppContext context, std::vector<std::string> args,
+         std::unique_ptr<SingleInstance> single_instance);
+  ~GtkApp() override;
+
+  Result<std::shared_ptr<Window>> create_window(const WindowOptions& options) override;
+  std::shared_ptr<Window> get_window(std::string_view label) override;
+  DialogAnswer show_message(const MessageDialog& dialog) override;
+  Result<void> open_url(std::string_view url) override;
+  void exit(int code) override;
+  [[noreturn]] void restart() override;
+  void cleanup_before_exit() override;
+  void spawn(std::function<void()> task) override;
+  void run_on_main_thread(std::function<void()> task) override;
+  Result<std::filesystem::path> resource_dir() const override;
+  [[noreturn]] void run() override;
+
+  // Runs the setup hook and then the loop until an exit request; gives the
+  // code asked for. A failed setup hook is the fatal stop.
+  int run_loop();
+  bool on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
+  const AppSpec& spec() const { return m_spec; }
+  void set_trays(std::unique_ptr<TrayService> trays) { set_tray_service(std::move(trays)); }
+  // Runs `task` on the main thread and waits for it.
+  void run_on_main_and_wait(const std::function<void()>& task);
+  // Called by a window when GTK destroys it; the last one ends the loop.
+  void window_destroyed();
+
+ private:
+  AppSpec m_spec;
+  std::vector<std::string> m_args;
+  std::thread::id m_main_thread;
+  std::mutex m_single_instance_mutex;
+  std::unique_ptr<SingleInstance> m_single_instance;
+  std::vector<std::shared_ptr<GtkWebWindow>> m_windows;
+  std::atomic<int> m_exit_code{0};
+  std::atomic<bool> m_exit_requested{false};
+  WorkerPool m_pool;
+};
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "src/platform/gtk/compat.h"
+#include "src/platform/window.h"
+
+namespace platform {
+
+class GtkApp;
+
+// A toplevel GTK window holding one WebKit view with the shell's bridge and
+// page scripts. Lives on the main thread; GTK owns the widgets.
+class GtkWebWindow final : public Window, public std::enable_shared_from_this<GtkWebWindow> {
+ public:
+  static Result<std::shared_ptr<GtkWebWindow>> create(GtkApp& app, const WindowOptions& options);
+  ~GtkWebWindow() override;
+
+  std::string label() const override { return m_label; }
+  Result<void> unminimize() override;
+  Result<void> show() override;
+  Result<void> set_focus() override;
+
+  bool alive() const { return m_window != nullptr; }
+  GtkWindow* gtk_window() const { return m_window; }
+  WebKitWebView* web_view() const { return m_web_view; }
+
+ private:
+  GtkWebWindow(GtkApp& app, std::string label) : m_app(app), m_label(std::move(label)) {}
+  static void on_destroy(GtkWidget* widget, gpointer self);
+  static gboolean on_call(WebKitUserContentManager* manager, JSCValue* message,
+                          WebKitScriptMessageReply* reply, gpointer self);
+
+  GtkApp& m_app;
+  std::string m_label;
+  GtkWindow* m_window = nullptr;
+  WebKitWebView* m_web_view = nullptr;
+  WebKitUserContentManager* m_content = nullptr;
+};
+
+}  // namespace platform

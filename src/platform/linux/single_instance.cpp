@@ -1,0 +1,236 @@
+#include "src/platform/linux/single_instance.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kMaxMessage = 1 << 20;
+constexpr int kHandOverTimeoutSeconds = 10;
+
+Error io_error(std::string what) {
+  return fail(Error::Code::Io, std::move(what) + ": " + std::strerror(errno));
+}
+
+bool is_private_folder(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) return false;
+  return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string& text = path.native();
+  if (text.size() >= sizeof(address.sun_path)) {
+    return fail(Error::Code::InvalidInput, "the single-instance socket path is too long");
+  }
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  return address;
+}
+
+bool peer_is_us(int fd) {
+  ucred credentials{};
+  socklen_t size = sizeof(credentials);
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+  return credentials.uid == ::getuid();
+}
+
+void set_timeouts(int fd) {
+  timeval timeout{kHandOverTimeoutSeconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+}
+
+bool write_all(int fd, const std::string& data) {
+  std::size_t sent = 0;
+  while (sent < data.size()) {
+    ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads until the peer shuts its side, up to `limit` bytes.
+std::optional<std::string> read_to_end(int fd, std::size_t limit) {
+  std::string data;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return data;
+    data.append(buffer, static_cast<std::size_t>(n));
+    if (data.size() > limit) return std::nullopt;
+  }
+}
+
+std::string encode(const HandOver& hand_over) {
+  nlohmann::json message = {{"cwd", hand_over.cwd}, {"args", hand_over.args}};
+  return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<HandOver> decode(const std::string& text) {
+  auto message = nlohmann::json::parse(text, nullptr, false);
+  if (!message.is_object() || !message["cwd"].is_string() || !message["args"].is_array()) {
+    return std::nullopt;
+  }
+  HandOver hand_over;
+  hand_over.cwd = message["cwd"].get<std::string>();
+  for (const auto& arg : message["args"]) {
+    if (!arg.is_string()) return std::nullopt;
+    hand_over.args.push_back(arg.get<std::string>());
+  }
+  return hand_over;
+}
+
+// Sends our launch to the running instance. A listener of another user is
+// never told anything.
+Result<void> hand_over_to(const sockaddr_un& address, const HandOver& ours) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return io_error("socket");
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    return io_error("connect");
+  }
+  if (!peer_is_us(fd)) {
+    return fail(Error::Code::Refused, "the single-instance socket belongs to another user");
+  }
+  set_timeouts(fd);
+  if (!write_all(fd, encode(ours))) return io_error("send");
+  ::shutdown(fd, SHUT_WR);
+  read_to_end(fd, 16);  // the listener's "ok", or the time-out
+  return {};
+}
+
+}  // namespace
+
+Result<std::filesystem::path> single_instance_folder(std::string_view identifier) {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    std::filesystem::path folder(runtime);
+    if (folder.is_absolute() && is_private_folder(folder)) return folder;
+  }
+  std::filesystem::path folder =
+      std::filesystem::path("/tmp") / (std::string(identifier) + "-" + std::to_string(::getuid()));
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return io_error("mkdir");
+  if (!is_private_folder(folder)) {
+    return fail(Error::Code::Refused, folder.string() + " is not a private folder of this user");
+  }
+  return folder;
+}
+
+Result<std::variant<SingleInstance::Primary, SingleInstance::HandedOver>> SingleInstance::acquire(
+    const std::filesystem::path& folder, std::string_view identifier, const HandOver& ours,
+    Listener on_hand_over) {
+  std::filesystem::path lock_path = folder / (std::string(identifier) + ".lock");
+  std::filesystem::path socket_path = folder / (std::string(identifier) + ".sock");
+  auto address = socket_address(socket_path);
+  if (!address) return address.error();
+
+  int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_fd < 0) return io_error("open " + lock_path.string());
+
+  if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lock_fd);
+    if (errno != EWOULDBLOCK) return io_error("flock");
+    // The running instance may still be starting its listener: try a while.
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      auto sent = hand_over_to(*address, ours);
+      if (sent) break;
+      if (sent.error().code == Error::Code::Refused) return sent.error();
+      ::usleep(50 * 1000);
+    }
+    return std::variant<Primary, HandedOver>(HandedOver{});
+  }
+
+  // We hold the lock: whatever socket lies there was left by an instance
+  // that has ended.
+  ::unlink(socket_path.c_str());
+  int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listen_fd < 0 ||
+      ::bind(listen_fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
+      ::listen(listen_fd, 8) != 0) {
+    Error error = io_error("listen on " + socket_path.string());
+    if (listen_fd >= 0) ::close(listen_fd);
+    ::close(lock_fd);
+    return error;
+  }
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC) != 0) {
+    Error error = io_error("pipe");
+    ::close(listen_fd);
+    ::close(lock_fd);
+    return error;
+  }
+  std::unique_ptr<SingleInstance> instance(new SingleInstance(
+      lock_fd, listen_fd, wake[0], wake[1], std::move(socket_path), std::move(on_hand_over)));
+  return std::variant<Primary, HandedOver>(Primary{std::move(instance)});
+}
+
+SingleInstance::SingleInstance(int lock_fd, int listen_fd, int wake_read, int wake_write,
+                               std::filesystem::path socket_path, Listener listener)
+    : m_lock_fd(lock_fd),
+      m_listen_fd(listen_fd),
+      m_wake_read(wake_read),
+      m_wake_write(wake_write),
+      m_socket_path(std::move(socket_path)),
+      m_listener(std::move(listener)),
+      m_thread([this] { serve(); }) {}
+
+SingleInstance::~SingleInstance() {
+  release();
+}
+
+void SingleInstance::release() {
+  if (m_lock_fd < 0) return;
+  char byte = 0;
+  [[maybe_unused]] ssize_t written = ::write(m_wake_write, &byte, 1);
+  if (m_thread.joinable()) m_thread.join();
+  ::unlink(m_socket_path.c_str());
+  ::close(m_listen_fd);
+  ::close(m_wake_read);
+  ::close(m_wake_write);
+  ::close(m_lock_fd);
+  m_lock_fd = -1;
+}
+
+void SingleInstance::serve() {
+  for (;;) {
+    pollfd fds[2] = {{m_listen_fd, POLLIN, 0}, {m_wake_read, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    if ((fds[0].revents & POLLIN) == 0) continue;
+    int fd = ::accept4(m_listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    std::optional<HandOver> hand_over;
+    if (peer_is_us(fd)) {
+      set_timeouts(fd);
+      if (auto text = read_to_end(fd, kMaxMessage)) hand_over = decode(*text);
+      if (hand_over) write_all(fd, "ok");
+    }
+    ::close(fd);
+    if (hand_over) m_listener(std::move(*hand_over));
+  }
+}
+
+}  // namespace platform

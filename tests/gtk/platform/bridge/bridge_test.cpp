@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "gtk/support/dialog_answerer.h"
+#include "gtk/support/gtk_loop.h"
+#include "gtk/support/page_server.h"
+#include "src/platform/bridge/plugins.h"
+#include "src/platform/bridge/shell_scheme.h"
+#include "src/platform/gtk/app.h"
+#include "src/platform/gtk/web_window.h"
+#include "unit/support/map_assets.h"
+
+namespace platform {
+namespace {
+
+using test_support::answer_dialogs;
+using test_support::MapAssets;
+using test_support::PageServer;
+using test_support::run_until;
+using test_support::SeenDialog;
+
+struct SeenCall {
+  std::string command;
+  std::string frame_url;
+  nlohmann::json args;
+};
+
+// The page's way of telling the test what it saw.
+constexpr const char* kReport = R"js(
+  function report(args) { return window.shellBridge.invoke('report', args); }
+)js";
+
+std::string page(const std::string& body, const std::string& script) {
+  return "<!doctype html><html><head><title>t</title></head><body>" + body + "<script>" + kReport +
+         script + "</script></body></html>";
+}
+
+class GtkBridgeTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The desktop's default handler for web addresses is a script that writes
+    // down what it was asked to open.
+    s_home = std::filesystem::temp_directory_path() / ("vq-gtk-bridge-" + std::to_string(getpid()));
+    std::filesystem::create_directories(s_home / "data/applications");
+    std::filesystem::create_directories(s_home / "config");
+    s_opened = s_home / "opened.txt";
+    std::filesystem::path recorder = s_home / "record.sh";
+    std::ofstream(recorder) << "#!/bin/sh\necho \"$1\" >> '" << s_opened.string() << "'\n";
+    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+    std::ofstream(s_home / "data/applications/vq-recorder.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder.string()
+        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
+    std::ofstream(s_home / "config/mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/http=vq-recorder.desktop\n"
+        << "x-scheme-handler/https=vq-recorder.desktop\n";
+    setenv("XDG_DATA_HOME", (s_home / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (s_home / "config").c_str(), 1);
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(s_home); }
+
+  void SetUp() override {
+    AppSpec spec;
+    spec.invoke_key = make_invoke_key_for_test();
+    spec.plugins = {url_opener_plugin(), message_dialog_plugin()};
+    spec.access_check = [this](const AccessRequest& request) -> Result<AccessGrant> {
+      std::lock_guard lock(m_mutex);
+      m_access.push_back(request.command + " " + request.caller.frame_url);
+      if (request.command == "refused") {
+        return fail(Error::Code::Refused, "Command refused not allowed by ACL");
+      }
+      AccessGrant grant;
+      grant.scope_allow = nlohmann::json::array({{{"url", "https://*"}}, {{"url", "http://*"}}});
+      return grant;
+    };
+    spec.invoke_handler = [this](PendingCommand command) {
+      if (command.name() == "echo") {
+        command.resolve(std::get<nlohmann::json>(command.args()));
+        return true;
+      }
+      if (command.name() == "byte_count") {
+        const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&command.args());
+        command.resolve(bytes ? nlohmann::json(bytes->size()) : nlohmann::json("not bytes"));
+        return true;
+      }
+      if (command.name() != "report") return false;
+      {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back(
+            {command.name(), command.caller().frame_url, std::get<nlohmann::json>(command.args())});
+      }
+      command.resolve(nullptr);
+      return true;
+    };
+    AppContext context;
+    context.product_name = "Bridge Test";
+    context.assets = std::make_shared<MapAssets>(
+        std::map<std::string, std::string>{{"/index.html", page("", R"js(
+           function text(path) { return fetch(path).then(function (r) { return r.text(); }); }
+           Promise.all([text('/assets/data.txt'), text('/assets/a%2541.txt')]).then(function (t) {
+             report({text: t[0], escaped: t[1], href: location.href});
+           });
+         )js")},
+                                           {"/assets/data.txt", "embedded data"},
+                                           {"/assets/a%41.txt", "decoded once"}});
+    m_app = std::make_unique<GtkApp>(std::move(spec), std::move(context),
+                                     std::vector<std::string>{}, nullptr);
+  }
+
+  void TearDown() override {
+    m_app.reset();
+    // WebKit finishes closing a view's page asynchronously.
+    run_until([] { return false; }, std::chrono::milliseconds(300));
+  }
+
+  void open(const std::string& url) {
+    WindowOptions options;
+    options.label = "main";
+    options.title = "Bridge Test";
+    options.url = url;
+    options.inner_size = {640, 400};
+    ASSERT_TRUE(m_app->create_window(options));
+  }
+
+  std::vector<SeenCall> calls() {
+    std::lock_guard lock(m_mutex);
+    return m_calls;
+  }
+  std::vector<std::string> access_log() {
+    std::lock_guard lock(m_mutex);
+    return m_access;
+  }
+  bool wait_for_calls(std::size_t count) {
+    return run_until([&] { return calls().size() >= count; });
+  }
+  static std::string opened() {
+    std::ifstream file(s_opened);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
+  static std::string make_invoke_key_for_test() { return Builder().spec().invoke_key; }
+
+  static inline std::filesystem::path s_home;
+  static inline std::filesystem::path s_opened;
+  std::mutex m_mutex;
+  std::vector<SeenCall> m_calls;
+  std::vector<std::string> m_access;
+  std::unique_ptr<GtkApp> m_app;
+};
+
+TEST_F(GtkBridgeTest, APageCallIsAnsweredOnceByValueOrRefusal) {
+  PageServer server;
+  server.page("/", page("", R"js(
+    var results = {};
+    window.shellBridge.invoke('echo', {n: 1, list: ['a', 'b']}).then(function (value) {
+      results.echo = value;
+      return window.shellBridge.invoke('unknown_command');
+    }).catch(function (reason) {
+      results.unknown = reason;
+      return window.shellBridge.invoke('refused', {});
+    }).catch(function (reason) {
+      results.refused = reason;
+      results.os = window.shellBridge.os;
+      return window.shellBridge.invoke('byte_count', new Uint8Array([1, 2, 255]));
+    }).then(function (count) {
+      results.bytes = count;
+      report(results);
+    });
+  )js"));
+  open(server.url("/"));
+  ASSERT_TRUE(wait_for_calls(1));
+  SeenCall call = calls()[0];
+  EXPECT_EQ(call.frame_url, server.url("/"));
+  EXPECT_EQ(call.args["echo"], (nlohmann::json{{"n", 1}, {"list", {"a", "b"}}}));
+  EXPECT_EQ(call.args["unknown"], "Command unknown_command not found");
+  EXPECT_EQ(call.args["refused"], "Command refused not allowed by ACL");
+  EXPECT_EQ(call.args["os"], "linux");
+  EXPECT_EQ(call.args["bytes"], 3);
+}
+
+TEST_F(GtkBridgeTest, AlertReturnsAtOnceAndConfirmResolvesWithTheAnswer) {
+  PageServer server;
+  server.page("/", page("", R"js(
+    var before = Date.now();
+    var returned = window.alert('Saved');
+    var alert_waited = Date.now() - before > 1000;
+    window.confirm('Delete it?').then(function (first) {
+      return window.confirm('Really?').then(function (second) {
+        report({alert_returned: returned === undefined && !alert_waited, first: first,
+                second: second});
+      });
+    });
+  )js"));
+  std::vector<SeenDialog> seen;
+  answer_dialogs({GTK_RESPONSE_OK, GTK_RESPONSE_OK, GTK_RESPONSE_CANCEL}, seen);
+  open(server.url("/"));
+  ASSERT_TRUE(wait_for_calls(1));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].text, "Saved");
+  EXPECT_EQ(seen[0].buttons.size(), 1u);
+  EXPECT_EQ(seen[1].text, "Delete it?");
+  EXPECT_EQ(seen[1].title, "Bridge Test");
+  EXPECT_EQ(seen[1].buttons, (std::vector<std::string>{"Cancel", "OK"}));
+  EXPECT_EQ(calls()[0].args,
+            (nlohmann::json{{"alert_returned", true}, {"first", true}, {"second", false}}));
+}
+
+TEST_F(GtkBridgeTest, OnlyNewWindowLinksWithWebAddressesGoToTheOpener) {
+  PageServer server;
+  server.page("/", page(R"html(
+    <a id="js" href="javascript:void(0)" target="_blank">js</a>
+    <a id="file" href="file:///etc/hostname" target="_blank">file</a>
+    <a id="plain" href="#stay">plain</a>
+    <a id="web" href="https://example.org/from-test" target="_blank">web</a>
+  )html",
+                        R"js(
+    ['js', 'file', 'plain', 'web'].forEach(function (id) {
+      document.getElementById(id).click();
+    });
+    setTimeout(function () { report({hash: location.hash}); }, 200);
+  )js"));
+  open(server.url("/"));
+  ASSERT_TRUE(wait_for_calls(1));
+  ASSERT_TRUE(run_until([] { return !opened().empty(); }));
+  EXPECT_EQ(opened(), "https://example.org/from-test\n");
+  EXPECT_EQ(calls()[0].args["hash"], "#stay");  // the plain link was left to the page
+  int opener_calls = 0;
+  for (const auto& entry : access_log()) opener_calls += entry.rfind("plugin:opener|", 0) == 0;
+  EXPECT_EQ(opener_calls, 1);
+}
+
+TEST_F(GtkBridgeTest, AFrameOfAnotherOriginIsReportedWithItsOwnAddress) {
+  PageServer top;
+  PageServer other;
+  // The frame learns the bridge's message form by watching its own calls,
+  // then tries to pass a call off as its parent's.
+  other.page("/frame.html", page("", R"js(
+    var real = window.postMessage.bind(window);
+    window.postMessage = function (message, origin) {
+      if (message && message.shellBridgeCall) {
+        var forged = Object.assign({}, message, {command: 'report', id: 999,
+                                               payload: {json: {forged: true}}});
+        window.parent.postMessage(forged, '*');
+      }
+      return real(message, origin);
+    };
+    report({from: 'frame'});
+  )js"));
+  top.page("/", page("<iframe src=\"" + other.url("/frame.html") + "\"></iframe>", R"js(
+    report({from: 'top'});
+  )js"));
+  open(top.url("/"));
+  ASSERT_TRUE(wait_for_calls(2));
+  run_until([] { return false; }, std::chrono::milliseconds(500));  // room for a forged call
+
+  std::map<std::string, std::string> url_by_sender;
+  for (const auto& call : calls()) {
+    EXPECT_FALSE(call.args.contains("forged")) << call.frame_url;
+    url_by_sender[call.args.value("from", "?")] = call.frame_url;
+  }
+  EXPECT_EQ(calls().size(), 2u);
+  EXPECT_EQ(url_by_sender["top"], top.url("/"));
+  EXPECT_EQ(url_by_sender["frame"], other.url("/frame.html"));
+}
+
+TEST_F(GtkBridgeTest, TheShellSchemeServesTheEmbeddedFiles) {
+  open(std::string(SHELL_ORIGIN) + "/some/route");
+  ASSERT_TRUE(wait_for_calls(1));
+  EXPECT_EQ(calls()[0].frame_url, std::string(SHELL_ORIGIN) + "/some/route");
+  EXPECT_EQ(calls()[0].args["text"], "embedded data");
+  EXPECT_EQ(calls()[0].args["escaped"], "decoded once");
+}
+
+TEST_F(GtkBridgeTest, WindowsCanBeFoundAndBroughtForward) {
+  PageServer server;
+  server.page("/", page("", ""));
+  open(server.url("/"));
+  auto window = m_app->get_window("main");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(m_app->get_window("other"), nullptr);
+  EXPECT_TRUE(window->unminimize());
+  EXPECT_TRUE(window->show());
+  EXPECT_TRUE(window->set_focus());
+  WindowOptions again;
+  again.label = "main";
+  EXPECT_FALSE(m_app->create_window(again));
+
+  // The view and its content manager go with the window.
+  auto* gtk_window = dynamic_cast<GtkWebWindow*>(window.get());
+  ASSERT_NE(gtk_window, nullptr);
+  gpointer view = gtk_window->web_view();
+  gpointer content = webkit_web_view_get_user_content_manager(gtk_window->web_view());
+  g_object_add_weak_pointer(G_OBJECT(view), &view);
+  g_object_add_weak_pointer(G_OBJECT(content), &content);
+  window.reset();
+  m_app.reset();
+  EXPECT_TRUE(
+      run_until([&] { return view == nullptr && content == nullptr; }, std::chrono::seconds(5)));
+}
+
+}  // namespace
+}  // namespace platform

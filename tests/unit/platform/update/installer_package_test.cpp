@@ -1,0 +1,134 @@
+#include "src/platform/update/installer_package.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "src/platform/update/package_kind.h"
+#include "src/platform/update/zip_unpack.h"
+#include "tests/unit/support/minisign_tool.h"
+#include "tests/unit/support/temp_dir.h"
+#include "tests/unit/support/zip_builder.h"
+
+namespace platform {
+namespace {
+
+std::span<const std::uint8_t> bytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+const std::string kElf = std::string(
+                             "\x7F"
+                             "ELF\x02\x01\x01",
+                             7) +
+                         "rest of the program";
+
+TEST(PackageKind, ToldByTheFirstBytes) {
+  struct Case {
+    std::string head;
+    PackageKind kind;
+  } cases[] = {
+      {std::string("PK\x03\x04rest", 8), PackageKind::Zip},
+      {std::string("PK\x05\x06rest", 8), PackageKind::Zip},
+      {std::string("PK\x07\x08rest", 8), PackageKind::Zip},
+      {std::string("00PK\x03\x04rest", 10), PackageKind::Zip},
+      {"MZ\x90", PackageKind::Executable},
+      {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1more", PackageKind::MsiPackage},
+      {kElf, PackageKind::Elf},
+      {"\xD0\xCF\x11\xE0\xA1\xB1\x1A", PackageKind::Unknown},  // a header cut short
+      {std::string("PK\x01\x02", 4), PackageKind::Unknown},
+      {"<html>not found</html>", PackageKind::Unknown},
+      {"", PackageKind::Unknown},
+  };
+  for (const auto& c : cases) EXPECT_EQ(detect_package_kind(bytes(c.head)), c.kind) << c.head;
+}
+
+std::optional<PackageKind> by_extension(const std::filesystem::path& file) {
+  if (file.extension() == ".AppImage") return PackageKind::Elf;
+  return std::nullopt;
+}
+
+constexpr PackageKind kElfOnly[] = {PackageKind::Elf};
+
+TEST(ExtractInstaller, TakesThePackageItselfOrTheFirstInstallerInAZip) {
+  auto direct = extract_installer(bytes(kElf), kElfOnly, by_extension);
+  ASSERT_TRUE(direct);
+  EXPECT_EQ(direct->kind, PackageKind::Elf);
+  EXPECT_EQ(std::string(direct->bytes.begin(), direct->bytes.end()), kElf);
+
+  std::string zip = test_support::make_zip({{"README.txt", "read me"},
+                                            {"bin/", ""},
+                                            {"bin/Velmo.AppImage", kElf},
+                                            {"second.AppImage", "not this one"}});
+  auto inside = extract_installer(bytes(zip), kElfOnly, by_extension);
+  ASSERT_TRUE(inside) << inside.error().message;
+  EXPECT_EQ(std::string(inside->bytes.begin(), inside->bytes.end()), kElf);
+}
+
+TEST(ExtractInstaller, RefusesWhatIsNotAnInstaller) {
+  std::string zip_without = test_support::make_zip({{"README.txt", "read me"}});
+  for (const std::string& package :
+       {std::string("<html>502 Bad Gateway</html>"), std::string("MZ\x90\x00", 4), zip_without}) {
+    auto result = extract_installer(bytes(package), kElfOnly, by_extension);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, "invalid updater binary format");
+  }
+}
+
+TEST(ExtractInstaller, AnUnpackedInstallerThatCannotBeReadFails) {
+  std::string zip = test_support::make_zip({{"Velmo.AppImage", kElf}});
+  // The chosen file is gone by the time it is read.
+  auto vanishing = [](const std::filesystem::path& file) -> std::optional<PackageKind> {
+    std::filesystem::remove(file);
+    return PackageKind::Elf;
+  };
+  auto result = extract_installer(bytes(zip), kElfOnly, vanishing);
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().message.find("could not read"), std::string::npos);
+}
+
+TEST(UnpackZip, WritesEntriesBelowTheFolder) {
+  TempDir dir;
+  std::string zip =
+      test_support::make_zip({{"a.txt", "A"}, {"dir/sub/b.txt", "B"}, {"./c.txt", "C"}});
+  auto files = unpack_zip(bytes(zip), dir.path(), 1024);
+  ASSERT_TRUE(files) << files.error().message;
+  ASSERT_EQ(files->size(), 3u);
+  EXPECT_EQ(test_support::read_file(dir.path() / "dir/sub/b.txt"), "B");
+  EXPECT_EQ(test_support::read_file(dir.path() / "c.txt"), "C");
+}
+
+TEST(UnpackZip, RefusesNamesThatLeaveTheFolder) {
+  TempDir outer;
+  auto folder = outer.path() / "unpack";
+  std::filesystem::create_directory(folder);
+  for (const char* name :
+       {"../escaped.AppImage", "dir/../../escaped.AppImage", "/tmp/escaped.AppImage",
+        "..\\escaped.AppImage", "C:/escaped.AppImage"}) {
+    std::string zip = test_support::make_zip({{"first.txt", "first"}, {name, kElf}});
+    auto files = unpack_zip(bytes(zip), folder, 1 << 20);
+    ASSERT_FALSE(files) << name;
+    EXPECT_NE(files.error().message.find("leaves its folder"), std::string::npos)
+        << files.error().message;
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << name;  // refused before any write
+    EXPECT_FALSE(std::filesystem::exists(outer.path() / "escaped.AppImage")) << name;
+  }
+}
+
+TEST(UnpackZip, CapsTheUnpackedSize) {
+  TempDir dir;
+  std::string zip = test_support::make_zip({{"big.bin", std::string(10000, 'x')}});
+  auto files = unpack_zip(bytes(zip), dir.path(), 4096);
+  ASSERT_FALSE(files);
+  EXPECT_NE(files.error().message.find("too large"), std::string::npos);
+}
+
+TEST(UnpackZip, RefusesADamagedArchive) {
+  TempDir dir;
+  std::string zip = test_support::make_zip({{"a.txt", "some text to be stored"}});
+  zip.resize(zip.size() - 10);
+  EXPECT_FALSE(unpack_zip(bytes(zip), dir.path(), 1 << 20));
+}
+
+}  // namespace
+}  // namespace platform
