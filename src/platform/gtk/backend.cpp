@@ -6,6 +6,7 @@
 
 #include "src/platform/gtk/app.h"
 #include "src/platform/gtk/compat.h"
+#include "src/platform/gtk/painting.h"
 #include "src/platform/linux/single_instance.h"
 
 namespace platform {
@@ -67,6 +68,7 @@ class GtkBackend final : public Backend {
       single_instance = std::move(*held);
     }
 
+    choose_webkit_painting();
     if (!gtk_init_check(nullptr, nullptr)) {
       return fail(Error::Code::Unsupported, "GTK could not open the display");
     }
