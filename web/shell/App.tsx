@@ -2,6 +2,7 @@ import { lazy, Suspense } from 'react';
 import { HashRouter, Route, Routes } from 'react-router';
 import type { Adapter } from '../engine/adapter';
 import { AppProvider } from '../engine/AppProvider';
+import type { HeadStart } from '../engine/headStart';
 import { IndexRedirect } from './IndexRedirect';
 import { Shell } from './Shell';
 import { ShortcutProvider } from './shortcuts';
@@ -48,9 +49,9 @@ const loading = (
 );
 
 /** The component tree of the web interface, outermost first. */
-export function App({ adapter }: { adapter: Adapter }) {
+export function App({ adapter, headStart }: { adapter: Adapter; headStart?: HeadStart }) {
   return (
-    <AppProvider adapter={adapter}>
+    <AppProvider adapter={adapter} headStart={headStart}>
       <ShortcutProvider>
         <UpdateBanner />
         <HashRouter>
