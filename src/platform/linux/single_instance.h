@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -22,6 +23,9 @@ struct HandOver {
 // a private folder of ours, else /tmp/<identifier>-<uid> (made private).
 Result<std::filesystem::path> single_instance_folder(std::string_view identifier);
 
+// This launch as a later one hands it over: its arguments and current folder.
+HandOver this_launch(std::vector<std::string> args);
+
 // One instance per user and identifier. The first launch holds an exclusive
 // lock on "<identifier>.lock" for its lifetime and listens on the Unix socket
 // "<identifier>.sock"; a later launch finds the lock taken, connects, checks
@@ -37,8 +41,23 @@ class SingleInstance {
   };
   struct HandedOver {};
 
-  // `on_hand_over` runs on the service's own thread for every later launch;
-  // peers of another user are refused.
+  // The lock and the listening socket of a first launch, served by nothing yet.
+  struct Claim {
+    int lock_fd = -1;
+    int listen_fd = -1;
+    std::filesystem::path socket_path;
+  };
+
+  // Takes the lock and starts listening, or hands over to the running
+  // instance; no thread is started. Cheap enough for a launcher to run before
+  // the GUI libraries are loaded.
+  static Result<std::variant<Claim, HandedOver>> claim(const std::filesystem::path& folder,
+                                                       std::string_view identifier,
+                                                       const HandOver& ours);
+  // Serves a claim: `on_hand_over` runs on the service's own thread for every
+  // later launch; peers of another user are refused.
+  static Result<std::unique_ptr<SingleInstance>> serve(Claim claim, Listener on_hand_over);
+  // claim, then serve.
   static Result<std::variant<Primary, HandedOver>> acquire(const std::filesystem::path& folder,
                                                            std::string_view identifier,
                                                            const HandOver& ours,
@@ -50,10 +69,19 @@ class SingleInstance {
   // Stops listening, removes the socket and gives up the lock.
   void release();
 
+  // A claim made by a launcher that then starts the program itself: the two
+  // descriptors stay open across exec, named by one environment variable.
+  static Result<void> pass_on_exec(const Claim& claim);
+  // Takes such a claim for `socket_path` (the variable is removed, the
+  // descriptors close on exec again); none when there is none or it does not
+  // hold that socket and its lock.
+  static std::optional<Claim> take_passed(const std::filesystem::path& folder,
+                                          std::string_view identifier);
+
  private:
   SingleInstance(int lock_fd, int listen_fd, int wake_read, int wake_write,
                  std::filesystem::path socket_path, Listener listener);
-  void serve();
+  void serve_loop();
 
   int m_lock_fd;
   int m_listen_fd;
