@@ -26,7 +26,7 @@
 // warm-up rounds are not counted. Ratios are taken pair by pair within a
 // round, then summarised as min / median / max.
 import { spawn, spawnSync } from 'node:child_process';
-import { closeSync, existsSync, openSync, readFileSync, readSync, readdirSync } from 'node:fs';
+import { closeSync, existsSync, openSync, readFileSync, readSync, readdirSync, renameSync, symlinkSync } from 'node:fs';
 import { mkdtemp, mkdir, rm } from 'node:fs/promises';
 import { createConnection } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -48,6 +48,9 @@ const { values } = parseArgs({
     // Another build of the shell (with its bundle beside it), measured as
     // "shell-before" in the same rounds: a change against its base.
     'shell-before': { type: 'string' },
+    // Another build of the web interface (a dist folder), shown by this shell
+    // as "shell-web-before" in the same rounds.
+    'web-before': { type: 'string' },
     bare: { type: 'string', default: join(REPO, 'build', 'bench', 'bare-window') },
     chromium: { type: 'string', default: '/usr/bin/chromium' },
     json: { type: 'boolean', default: false },
@@ -56,7 +59,7 @@ const { values } = parseArgs({
 const ROUNDS = Number(values.rounds);
 const WARMUP = Number(values.warmup);
 const MODES = values.modes.split(',');
-const KINDS = [...values.kinds.split(','), ...(values['shell-before'] ? ['shell-before'] : [])];
+const KINDS = [...values.kinds.split(','), ...(values['shell-before'] ? ['shell-before'] : []), ...(values['web-before'] ? ['shell-web-before'] : [])];
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // --- a private network namespace, display and session bus ------------------
@@ -223,11 +226,20 @@ async function main() {
   const token = readFileSync(join(root, '.quillanthorpe', 'local_token'), 'utf8').trim();
   const url = `http://127.0.0.1:${PORT}/app/#token=${encodeURIComponent(token)}`;
 
+  // The engine serves the page from a link that each launch points at the
+  // web build it is to show; the engine reads the files anew every request.
+  const web = join(dir, 'web');
+  const showWeb = (target) => {
+    symlinkSync(target, `${web}.new`);
+    renameSync(`${web}.new`, web);
+  };
+  showWeb(join(REPO, 'dist'));
+
   let engine = null;
   let log = '';
   async function startEngine() {
     log = '';
-    engine = track(spawn(process.execPath, [ENGINE, 'serve', '--port', String(PORT)], { env: base, stdio: ['ignore', 'pipe', 'inherit'] }));
+    engine = track(spawn(process.execPath, [ENGINE, 'serve', '--port', String(PORT), '--web', web], { env: base, stdio: ['ignore', 'pipe', 'inherit'] }));
     engine.stdout.on('data', (chunk) => (log += chunk));
     while (!/engine listening/.test(log)) {
       if (engine.exitCode !== null) throw new Error('the engine ended at start');
@@ -251,6 +263,7 @@ async function main() {
     switch (kind) {
       case 'shell': return [values.shell, []];
       case 'shell-before': return [values['shell-before'], []];
+      case 'shell-web-before': return [values.shell, []];
       case 'chromium': return [values.chromium, [`--app=${url}`, ...chromiumArgs]];
       case 'bare': return [values.bare, [url]];
       case 'bare-blank': return [values.bare, ['about:blank']];
@@ -286,6 +299,7 @@ async function main() {
     await mkdir(join(home, 'run'), { recursive: true, mode: 0o700 });
     const env = environment(mode, home);
     const [program, args] = command(kind, mode, home);
+    showWeb(kind === 'shell-web-before' ? values['web-before'] : join(REPO, 'dist'));
     const blank = kind.endsWith('-blank');
     const from = log.length;
     let output = '';
@@ -335,7 +349,7 @@ async function main() {
 
   // Cold start: the shell starts the engine from its bundle.
   const cold = {};
-  const shells = KINDS.filter((kind) => kind.startsWith('shell'));
+  const shells = KINDS.filter((kind) => kind === 'shell' || kind === 'shell-before');
   await stopEngine();
   if (Number(values['cold-rounds']) > 0) {
     const engineLog = join(base.LOCALAPPDATA, 'VelmoQuillanthorpe', 'engine.log');
@@ -378,8 +392,8 @@ async function main() {
     const ratios = {};
     for (const kind of KINDS.filter((kind) => kind !== 'chromium' && KINDS.includes('chromium')))
       ratios[`${kind}/chromium`] = { ms: ratio(kind, 'chromium', 'ms'), distinct_mib: ratio(kind, 'chromium', 'distinct_mib'), pss_mib: ratio(kind, 'chromium', 'pss_mib') };
-    if (KINDS.includes('shell-before'))
-      ratios['shell/shell-before'] = { ms: ratio('shell', 'shell-before', 'ms'), distinct_mib: ratio('shell', 'shell-before', 'distinct_mib'), pss_mib: ratio('shell', 'shell-before', 'pss_mib') };
+    for (const before of KINDS.filter((kind) => kind.endsWith('-before')))
+      ratios[`shell/${before}`] = { ms: ratio('shell', before, 'ms'), distinct_mib: ratio('shell', before, 'distinct_mib'), pss_mib: ratio('shell', before, 'pss_mib') };
     report.modes[mode] = { ...entry, ratios };
 
     lines.push(`\nmode ${mode}: ${ROUNDS} counted rounds after ${WARMUP} warm-up, order rotated; median (min–max)`);
