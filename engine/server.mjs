@@ -1,6 +1,7 @@
 // The engine's HTTP server: loopback only, the Host and Origin checks, the
-// bearer token on every /v1 request, the route table of the API and the built
-// web interface under /app/.
+// bearer token on every /v1 request (checked before a request takes any of
+// the bounded capacity), the route table of the API and the built web
+// interface under /app/.
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRouter } from './lib/router.mjs';
@@ -65,6 +66,8 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
   let token = await loadToken(root);
   const hub = createEventHub({ heartbeatMs, log });
   const ctx = createContext({ root, clock, hub, log, env });
+  // Projects that a stop cut off part-way are recovered before any change reaches them.
+  ctx.recovered = (await ctx.store.recoverAll()).done;
   const router = createRouter(validators);
   for (const register of routeModules) register(router, ctx);
 
@@ -145,7 +148,10 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
     if (caller.device && route.options.localOnly) {
       throw new HttpError(403, 'forbidden', 'Only this PC can pair browsers.');
     }
-    if (route.options.needsRoot !== false && !fs.existsSync(root)) {
+    // While the data folder is gone nothing writes: a write would make a new,
+    // empty root in its place (and with it a token the shell does not hold).
+    const writes = req.method !== 'GET' && req.method !== 'HEAD';
+    if ((route.options.needsRoot !== false || writes) && !fs.existsSync(root)) {
       throw new HttpError(503, 'drive_missing', ctx.driveMissingText());
     }
     let body = {};

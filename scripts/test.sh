@@ -24,9 +24,11 @@ stage() {
   fi
 }
 
-# Tests that open windows get a virtual display and a private session bus.
+# Tests that open windows get a virtual display and a private session bus, in
+# a network of their own: nothing else on the machine can hold the ports they
+# use (the engine's fixed port among them), and nothing outside is reached.
 with_display() {
-  xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$@"
+  scripts/private_network.sh xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$@"
 }
 
 jobs="$(nproc)"

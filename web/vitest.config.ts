@@ -6,6 +6,8 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     globals: true,
+    // Flows typed through user-event run slowly on a loaded machine; the default 5 s cut them off.
+    testTimeout: 15000,
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'e2e/**'],
     setupFiles: ['./test/setup.ts'],

@@ -5,6 +5,7 @@ import { createPairing } from './pairing.mjs';
 import { createCapture } from './capture.mjs';
 import { createStore } from './store.mjs';
 import { HttpError } from './http.mjs';
+import { driveMissingText } from './setup.mjs';
 
 export function createContext({ root, clock, hub, log, env = process.env }) {
   const state = createState(root);
@@ -19,7 +20,7 @@ export function createContext({ root, clock, hub, log, env = process.env }) {
     capture,
     pairing: createPairing({ state, clock }),
     nowIso: () => clock.now().toISOString(),
-    driveMissingText: () => `The data folder ${root} is not there. Connect the drive that holds it.`,
+    driveMissingText: () => driveMissingText(root),
   };
 
   /**

@@ -4,20 +4,26 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 
+/** The name of a temporary file beside the target; such names never enter a project's history. */
+export const tempName = (target, kind = '') => path.join(path.dirname(target), `.${path.basename(target)}.${crypto.randomBytes(6).toString('hex')}${kind}.tmp`);
+
+export const isTempName = (name) => /^\..*\.tmp$/.test(name);
+
 export async function writeAtomic(target, data, mode) {
   await fs.promises.mkdir(path.dirname(target), { recursive: true });
-  const temp = path.join(path.dirname(target), `.${path.basename(target)}.${crypto.randomBytes(6).toString('hex')}.tmp`);
+  const temp = tempName(target);
   const handle = await fs.promises.open(temp, 'wx', mode ?? 0o644);
   try {
-    await handle.writeFile(data);
-    await handle.sync();
-  } finally {
-    await handle.close();
-  }
-  try {
+    try {
+      await handle.writeFile(data);
+      await handle.sync();
+    } finally {
+      await handle.close();
+    }
     await fs.promises.rename(temp, target);
   } catch (error) {
-    await fs.promises.rm(temp, { force: true });
+    // A full disk or any other failure leaves no partial file behind.
+    await fs.promises.rm(temp, { force: true }).catch(() => {});
     throw error;
   }
 }

@@ -53,9 +53,20 @@ export async function readStdinJson(stream = process.stdin) {
   }
 }
 
+function readToken(root) {
+  try {
+    const token = fs.readFileSync(tokenPath(root), 'utf8').trim();
+    if (token) return token;
+  } catch {
+    // reported below
+  }
+  throw new Error(`there is no engine token in ${root}; run init or start the engine first.`);
+}
+
+/** Reports one action to the engine on the port; rejects with a one-line reason. */
 export async function recordAction({ action, agent, client, project, file, tool, port, root = resolveRoot(), payload }) {
   const hook = fromHookPayload(payload, root);
-  const token = fs.readFileSync(tokenPath(root), 'utf8').trim();
+  const token = readToken(root);
   const chosen = action ?? hook.action;
   const body = JSON.stringify({
     action: chosen,
@@ -84,7 +95,10 @@ export async function recordAction({ action, agent, client, project, file, tool,
         else reject(new Error(answer.message ?? `HTTP ${res.statusCode}`));
       });
     });
-    req.on('error', reject);
+    req.on('error', (error) => {
+      if (error.code === 'ECONNREFUSED') reject(new Error(`the Quillanthorpe engine is not running on 127.0.0.1:${port}.`));
+      else reject(new Error(`the engine on 127.0.0.1:${port} did not answer (${error.code ?? error.message}).`));
+    });
     req.end(body);
   });
 }

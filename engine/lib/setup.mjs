@@ -10,6 +10,7 @@ export const hiddenDir = (root) => path.join(root, '.quillanthorpe');
 export const tokenPath = (root) => path.join(hiddenDir(root), 'local_token');
 export const projectsDir = (root) => path.join(root, 'projects');
 export const configPath = (root) => path.join(root, 'config.toml');
+export const driveMissingText = (root) => `The data folder ${root} is not there. Connect the drive that holds it.`;
 
 const DEFAULT_CONFIG = `# Settings of this Quillanthorpe logbook.
 # remote_base: where "Push to GitHub" sends each project, as <remote_base>/<slug>.

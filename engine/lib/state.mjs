@@ -1,8 +1,10 @@
 // The engine's own state, kept in <root>/.quillanthorpe/state.json: client
 // connections, paired devices, the briefs served and the last backup pushes.
 // Updates run one after another, each written atomically.
+import fs from 'node:fs';
 import path from 'node:path';
-import { hiddenDir } from './setup.mjs';
+import { HttpError } from './http.mjs';
+import { driveMissingText, hiddenDir } from './setup.mjs';
 import { readJson, writeAtomic } from './files.mjs';
 
 const EMPTY = () => ({ connections: {}, devices: [], briefs: [], pushes: {} });
@@ -19,6 +21,7 @@ export function createState(root) {
   /** Runs change(state) under the state's lock and stores the result. */
   function update(change) {
     const run = queue.then(async () => {
+      if (!fs.existsSync(root)) throw new HttpError(503, 'drive_missing', driveMissingText(root));
       const state = await read();
       const result = await change(state);
       await writeAtomic(file, `${JSON.stringify(state, null, 2)}\n`, 0o600);

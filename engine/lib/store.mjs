@@ -9,8 +9,9 @@ import { checkFilePath, checkSlug, inside, slugFromTitle } from './names.mjs';
 import { parseFrontMatter, serializeFrontMatter } from './frontmatter.mjs';
 import { describe, firstHeading, listMarkdown, versionOf } from './project-file.mjs';
 import { planPhases } from './plan.mjs';
-import { writeAtomic, readText } from './files.mjs';
-import { commitAll, initRepo } from './git.mjs';
+import { isTempName, writeAtomic, readText } from './files.mjs';
+import { clearStaleLock, commitAll, git, initRepo, isLockError } from './git.mjs';
+import { createJournal } from './journal.mjs';
 import { projectsDir } from './setup.mjs';
 import { renderStatus, renderIndex, renderTimeline } from './derived.mjs';
 
@@ -41,6 +42,27 @@ export function saveEvent(before, after) {
   return 'edit';
 }
 
+async function removeTempFiles(dir) {
+  const entries = await fs.promises.readdir(dir, { withFileTypes: true }).catch(() => []);
+  for (const entry of entries) {
+    const full = path.join(dir, entry.name);
+    if (entry.isDirectory() && entry.name !== '.git') await removeTempFiles(full);
+    else if (entry.isFile() && isTempName(entry.name)) await fs.promises.rm(full, { force: true });
+  }
+}
+
+/** Why a change could not land, as the answer its caller gets. */
+function failure(error) {
+  if (error instanceof HttpError) return error;
+  if (error?.code === 'ENOSPC' || /no space left on device/i.test(String(error?.message ?? ''))) {
+    return new HttpError(507, 'disk_full', 'The drive of the data folder is full, so nothing was saved. Free some space, then try again.');
+  }
+  if (isLockError(error)) {
+    return new HttpError(503, 'history_locked', "Another Git program holds this project's history, so nothing was saved. Try again in a moment.");
+  }
+  return error;
+}
+
 export function createStore(ctx) {
   const locks = new Map();
   const cache = new Map();
@@ -55,15 +77,22 @@ export function createStore(ctx) {
     return run;
   }
 
+  /** True for a project folder that is a link (or anything but a plain folder). */
+  async function isLinked(slug) {
+    const stat = await fs.promises.lstat(projectDir(slug)).catch(() => null);
+    return stat !== null && !stat.isDirectory();
+  }
+
+  /** A project is a plain folder (never a link to elsewhere) holding a plain PROJECT.md. */
   async function exists(slug) {
-    try {
-      return (await fs.promises.stat(path.join(projectDir(slug), 'PROJECT.md'))).isFile();
-    } catch {
-      return false;
-    }
+    if (await isLinked(slug)) return false;
+    const stat = await fs.promises.lstat(path.join(projectDir(slug), 'PROJECT.md')).catch(() => null);
+    return stat !== null && stat.isFile();
   }
 
   async function requireProject(slug) {
+    // The same refusal as for a linked file or folder inside a project.
+    if (await isLinked(slug)) throw badRequest('That project folder is a link: it leaves the data folder.');
     if (!(await exists(slug))) throw notFound(`There is no project ${slug}.`);
     return projectDir(slug);
   }
@@ -157,26 +186,36 @@ export function createStore(ctx) {
   /**
    * One change of a project under its lock: change(tools) writes files and
    * returns {result, message, entries}; the engine's own files are then
-   * refreshed and everything is committed as the agent.
+   * refreshed and everything is committed as the agent. A change lands whole
+   * or not at all: when any step fails, every file it wrote is put back.
    */
   function change(slug, agent, work) {
     return withLock(slug, async () => {
       const dir = await requireProject(slug);
-      const outcome = await work({ dir, put: (relative, text) => put(dir, relative, text) });
-      const now = ctx.nowIso();
-      const added = (outcome.entries ?? []).map((entry) => ({ ts: now, agent, ...entry }));
-      if (added.length) {
-        const log = path.join(dir, TIMELINE_LOG);
-        await fs.promises.mkdir(path.dirname(log), { recursive: true });
-        await fs.promises.appendFile(log, added.map((entry) => `${JSON.stringify(entry)}\n`).join(''));
+      const journal = createJournal();
+      const write = async (relative, text) => journal.put(await safeTarget(dir, relative), text);
+      try {
+        const outcome = await work({ dir, put: write });
+        const now = ctx.nowIso();
+        const added = (outcome.entries ?? []).map((entry) => ({ ts: now, agent, ...entry }));
+        if (added.length) {
+          const log = path.join(dir, TIMELINE_LOG);
+          await fs.promises.mkdir(path.dirname(log), { recursive: true });
+          await journal.append(log, added.map((entry) => `${JSON.stringify(entry)}\n`).join(''));
+        }
+        await refreshDerived(slug, dir, now, write);
+        await clearStaleLock(dir);
+        await commitAll(dir, agent, outcome.message);
+        await journal.done();
+        return outcome.result;
+      } catch (error) {
+        await journal.undo();
+        throw failure(error);
       }
-      await refreshDerived(slug, dir, now);
-      await commitAll(dir, agent, outcome.message);
-      return outcome.result;
     });
   }
 
-  async function refreshDerived(slug, dir, now) {
+  async function refreshDerived(slug, dir, now, write) {
     const all = (await files(slug)).filter((file) => !isEngineFile(file.id));
     const entries = await timeline(slug);
     const project = all.find((file) => file.id === 'PROJECT');
@@ -187,7 +226,7 @@ export function createStore(ctx) {
     };
     for (const [id, [title, body]] of Object.entries(derived)) {
       const fields = { id, type: 'note', status: 'active', title, summary: `${title} of ${project?.title ?? slug}, kept by the engine after every change.`, updated: now, author: ENGINE_AGENT };
-      await put(dir, ENGINE_FILES[id], serializeFrontMatter(fields, body));
+      await write(ENGINE_FILES[id], serializeFrontMatter(fields, body));
     }
   }
 
@@ -210,6 +249,16 @@ export function createStore(ctx) {
       if (error.code === 'EEXIST') throw new HttpError(409, 'exists', 'A project with this name already exists.');
       throw error;
     }
+    try {
+      return await startProject(slug, dir, name, goal, plan, agent);
+    } catch (error) {
+      // A project that could not be made whole is not left half made.
+      await fs.promises.rm(dir, { recursive: true, force: true }).catch(() => {});
+      throw failure(error);
+    }
+  }
+
+  async function startProject(slug, dir, name, goal, plan, agent) {
     await initRepo(dir);
     const now = ctx.nowIso();
     const phases = planPhases(plan ?? '');
@@ -296,10 +345,38 @@ export function createStore(ctx) {
     return change(slug, ENGINE_AGENT, async () => ({ result: null, message: 'Refresh the files the engine keeps', entries: [] }));
   }
 
+  /**
+   * After a stop that cut a change off: removes the temporary files it left,
+   * clears a Git lock that a Git which is gone left behind, and commits what
+   * was not committed as a recovery commit of the engine's own, so that it is
+   * never folded into the next agent's commit.
+   */
+  function recover(slug) {
+    return withLock(slug, async () => {
+      const dir = projectDir(slug);
+      if (!fs.existsSync(path.join(dir, '.git'))) return false;
+      await removeTempFiles(dir);
+      await clearStaleLock(dir, { wait: true });
+      if ((await git(['status', '--porcelain'], { cwd: dir })).trim() === '') return false;
+      // The engine's own files follow the recovered ones before they are committed.
+      if (await exists(slug)) await refreshDerived(slug, dir, ctx.nowIso(), (relative, text) => put(dir, relative, text));
+      return commitAll(dir, ENGINE_AGENT, 'Recover changes left uncommitted when the engine stopped');
+    }).catch((error) => {
+      ctx.log(`could not recover ${slug}: ${error.message}`);
+      return false;
+    });
+  }
+
+  /** Queues the recovery of every project ahead of any change; resolves when all are done. */
+  async function recoverAll() {
+    const queued = (await slugs()).map(recover);
+    return { done: Promise.all(queued) };
+  }
+
   /** A timeline entry alone, as when an AI client reports a session. */
   function note(slug, agent, entry) {
     return change(slug, agent, async () => ({ result: null, message: `${agent}: ${entry.event} ${entry.id}`, entries: [entry] }));
   }
 
-  return { note, refresh, indexIsCurrent, projectDir, exists, requireProject, slugs, files, fileById, timeline, createProject, writeFile, updateFile, put };
+  return { note, refresh, indexIsCurrent, recoverAll, projectDir, exists, requireProject, slugs, files, fileById, timeline, createProject, writeFile, updateFile, put };
 }

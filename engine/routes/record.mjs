@@ -25,8 +25,9 @@ export default function register(router, ctx) {
     const project = body.project === undefined || body.project === '' ? undefined : checkSlug(body.project);
     const fileId = body.file_id === undefined || body.file_id === '' ? undefined : checkFileId(body.file_id);
     const pid = typeof body.pid === 'number' || typeof body.pid === 'string' ? body.pid : undefined;
+    if (project) await ctx.store.requireProject(project);
     if (await ctx.capture.isPaused()) return { recorded: false };
-    if (project && action !== 'read' && (await ctx.store.exists(project))) {
+    if (project && action !== 'read') {
       await ctx.store.note(project, agent, await timelineEntry(ctx.store, action, tool, project, fileId));
     }
     await ctx.record({ pid, tool, file_id: fileId, agent, project, action, client });

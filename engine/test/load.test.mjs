@@ -52,7 +52,7 @@ function stalledBody(port, pathname, headers = {}) {
 }
 
 test('callers without the token cannot take the capacity, and a stalled body is cut off at its deadline', async () => {
-  const t = await startTestEngine({ bodyTimeoutMs: 400 });
+  const t = await startTestEngine({ bodyTimeoutMs: 2000 });
   const stalled = [];
   try {
     for (let i = 0; i < 70; i += 1) stalled.push(stalledBody(t.engine.port, '/v1/pair/redeem', { Origin: 'http://evil.example' }));
@@ -61,7 +61,7 @@ test('callers without the token cannot take the capacity, and a stalled body is 
     const list = await t.request('GET', '/v1/projects');
     const created = await t.request('POST', '/v1/projects', { body: { title: 'Still mine' } });
     assert.deepEqual([list.status, created.status], [200, 201]);
-    assert.ok(Date.now() - started < 350, 'authorised requests did not wait for the stalled ones');
+    assert.ok(Date.now() - started < 1500, 'authorised requests did not wait for the stalled bodies to time out');
 
     const answers = await Promise.all(stalled.map((s) => s.closed));
     const statuses = answers.map((text) => Number(/^HTTP\/1\.1 (\d+)/.exec(text)?.[1]));

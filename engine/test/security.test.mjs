@@ -89,3 +89,63 @@ test('a missing data folder answers drive_missing and a failing root check', asy
     await t.close();
   }
 });
+
+test('while the data folder is gone every writing route answers drive_missing and nothing makes a new root', async () => {
+  const t = await startTestEngine();
+  try {
+    const { rmSync, existsSync } = await import('node:fs');
+    rmSync(t.root, { recursive: true, force: true });
+    const writes = [
+      ['POST', '/v1/connections/claude_code', {}],
+      ['DELETE', '/v1/connections/codex', undefined],
+      ['POST', '/v1/capture', { paused: true }],
+      ['POST', '/v1/doctor/fix', undefined],
+      ['POST', '/v1/pair/code', undefined],
+      ['DELETE', '/v1/pair/devices/abc', undefined],
+      ['POST', '/v1/projects', { title: 'New' }],
+      ['POST', '/v1/record', { action: 'write', agent: 'codex' }],
+    ];
+    for (const [method, pathname, body] of writes) {
+      const answer = await t.request(method, pathname, { body });
+      assert.deepEqual([answer.status, answer.json.error], [503, 'drive_missing'], `${method} ${pathname}`);
+    }
+    const redeem = await t.request('POST', '/v1/pair/redeem', { auth: null, body: { code: 'AAAA-BBBB' }, headers: { origin: 'http://192.168.1.20:5173' } });
+    assert.equal(redeem.json.error, 'drive_missing');
+    assert.equal(existsSync(t.root), false, 'no new, empty root');
+    assert.equal((await t.request('GET', '/v1/health')).json.checks[0].ok, false);
+    assert.equal((await t.request('GET', '/v1/connections')).status, 200, 'reading the connections still works');
+  } finally {
+    await t.close();
+  }
+});
+
+test('a project folder that is a link is refused like a linked file: not listed, not read, not written', async () => {
+  const t = await startTestEngine();
+  try {
+    const { mkdirSync, writeFileSync, readdirSync, symlinkSync, readFileSync } = await import('node:fs');
+    const { join } = await import('node:path');
+    const outside = join(t.base, 'elsewhere');
+    mkdirSync(join(outside, 'notes'), { recursive: true });
+    writeFileSync(join(outside, 'PROJECT.md'), '---\nid: PROJECT\ntype: project\ntitle: Outside\n---\nsecret\n');
+    symlinkSync(outside, join(t.root, 'projects', 'linked'));
+    assert.deepEqual((await t.request('GET', '/v1/projects')).json.projects, []);
+    const calls = [
+      ['GET', '/v1/projects/linked/index'],
+      ['GET', '/v1/projects/linked/files/PROJECT?part=full'],
+      ['GET', '/v1/projects/linked/timeline'],
+      ['GET', '/v1/projects/linked/brief?budget=500'],
+      ['POST', '/v1/projects/linked/files', { path: 'notes/x.md', content: 'planted' }],
+      ['POST', '/v1/record', { action: 'write', agent: 'codex', project: 'linked' }],
+    ];
+    for (const [method, pathname, body] of calls) {
+      const answer = await t.request(method, pathname, { body });
+      assert.deepEqual([answer.status, answer.json.error], [400, 'bad_request'], `${method} ${pathname}`);
+      assert.ok(!answer.text.includes('secret'), pathname);
+    }
+    assert.deepEqual(readdirSync(join(outside, 'notes')), []);
+    assert.equal(readFileSync(join(outside, 'PROJECT.md'), 'utf8').includes('secret'), true);
+    assert.ok(!(await t.request('GET', '/v1/backup/plan')).json.items.some((item) => item.project === 'linked'));
+  } finally {
+    await t.close();
+  }
+});

@@ -5,8 +5,13 @@
 #include "src/platform/bridge/url_fragment.h"
 
 namespace velmo_quillanthorpe {
+
+std::string engine_page_url() {
+  return "http://127.0.0.1:" + std::to_string(ENGINE_PORT) + "/app/";
+}
+
 std::string app_url(const std::filesystem::path& root) {
-  std::string url = "http://127.0.0.1:" + std::to_string(ENGINE_PORT) + "/app/";
+  std::string url = engine_page_url();
   if (const auto token = read_local_token(root))
     url += "#" + platform::parse_url_fragment("token=" + *token);
   return url;

@@ -10,4 +10,7 @@ namespace velmo_quillanthorpe {
 // and the fragment then takes the URL parser's percent-encoding.
 std::string app_url(const std::filesystem::path& root);
 
+// The engine's page without any token: "http://127.0.0.1:<port>/app/".
+std::string engine_page_url();
+
 }  // namespace velmo_quillanthorpe

@@ -1,28 +1,20 @@
 #include "src/main/commands.h"
 
+#include <exception>
 #include <memory>
 
 #include "src/main/command_args.h"
 #include "src/main/data_root.h"
+#include "src/main/engine_port.h"
+#include "src/main/engine_supervisor.h"
 #include "src/main/local_token.h"
+#include "src/main/startup_steps.h"
 #include "src/main/tray.h"
 #include "src/main/update_commands.h"
 #include "src/platform/app.h"
 #include "src/platform/system.h"
 
 namespace velmo_quillanthorpe {
-namespace {
-
-// Runs `body` with the call on a worker of the shared async run time. The
-// call moves into the task, which answers it.
-template <typename Body>
-void spawn_with(platform::PendingCommand command, Body body) {
-  platform::App& app = command.app();
-  auto owned = std::make_shared<platform::PendingCommand>(std::move(command));
-  app.spawn([owned, body]() { body(std::move(*owned)); });
-}
-
-}  // namespace
 
 bool invoke_handler(platform::PendingCommand command) {
   const std::string_view name = command.name();
@@ -54,11 +46,29 @@ bool invoke_handler(platform::PendingCommand command) {
 }
 
 void engine_token(platform::PendingCommand command) {
+  engine_token(std::move(command), *platform::make_system());
+}
+
+void engine_token(platform::PendingCommand command, platform::System& system) {
   const RootState* root = command.app().try_state<RootState>();
   if (!root) {
     command.reject(platform::missing_command_state_text(platform::type_name<RootState>(), "root",
                                                         "engine_token"));
     return;
+  }
+  // A page that asks again may find the engine gone: start it as at start-up.
+  revive_engine(command.app(), system);
+  // The page asking is no proof that the engine is ours: the token goes only
+  // to a listener of this user on the engine's port.
+  switch (system.loopback_listener_owner(ENGINE_PORT)) {
+    case platform::ListenerOwner::ThisUser:
+      break;
+    case platform::ListenerOwner::OtherUser:
+      command.reject(foreign_listener_text(ENGINE_PORT));
+      return;
+    case platform::ListenerOwner::Unknown:
+      command.resolve(nullptr);
+      return;
   }
   const auto token = read_local_token(root->root);
   command.resolve(token ? nlohmann::ordered_json(*token) : nlohmann::ordered_json(nullptr));
@@ -74,8 +84,27 @@ void set_tray_activity(platform::PendingCommand command) {
   command.resolve(nullptr);
 }
 
+void spawn_command(platform::PendingCommand command,
+                   std::function<void(platform::PendingCommand)> body) {
+  platform::App& app = command.app();
+  auto reply = command.reply();
+  auto owned = std::make_shared<platform::PendingCommand>(std::move(command));
+  app.spawn([owned, reply, body = std::move(body)]() {
+    // The last guard of the worker: whatever escapes the body becomes the
+    // call's rejection (ignored when the body has answered already) instead
+    // of ending the program.
+    try {
+      body(std::move(*owned));
+    } catch (const std::exception& error) {
+      reply->reject(std::string("The command failed: ") + error.what());
+    } catch (...) {
+      reply->reject("The command failed.");
+    }
+  });
+}
+
 void spawn_check_update(platform::PendingCommand command) {
-  spawn_with(std::move(command), [](platform::PendingCommand call) {
+  spawn_command(std::move(command), [](platform::PendingCommand call) {
     auto result = check_update(call.app(), *platform::make_system());
     if (result)
       call.resolve(std::move(*result));
@@ -85,7 +114,7 @@ void spawn_check_update(platform::PendingCommand command) {
 }
 
 void spawn_install_update(platform::PendingCommand command) {
-  spawn_with(std::move(command), [](platform::PendingCommand call) {
+  spawn_command(std::move(command), [](platform::PendingCommand call) {
     call.reject(install_update(call.app(), *platform::make_system()));
   });
 }

@@ -6,15 +6,16 @@
 
 namespace velmo_quillanthorpe {
 
+// Whether the user named the root (QUILLANTHORPE_ROOT or the locator file) or
+// it is one of the defaults; only a default root is set up by the engine.
+enum class RootOrigin { Explicit, Default };
+
 // The data root as resolved at start-up: kept as it was found (never made
 // absolute or normalised) and fixed for the life of the process.
 struct RootState {
   std::filesystem::path root;
+  RootOrigin origin = RootOrigin::Explicit;
 };
-
-// Whether the user named the root (QUILLANTHORPE_ROOT or the locator file) or
-// it is one of the defaults; only a default root is set up by the engine.
-enum class RootOrigin { Explicit, Default };
 
 struct ResolvedRoot {
   std::filesystem::path root;

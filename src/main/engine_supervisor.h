@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "src/main/data_root.h"
 #include "src/main/engine_files.h"
@@ -37,6 +38,14 @@ bool start_engine(ShellHost& host, platform::System& system, const EnginePaths& 
 // starts the engine. The engine is never watched or stopped afterwards.
 EngineOutcome supervise_engine(ShellHost& host, platform::System& system, const ResolvedRoot& root,
                                std::uint16_t port);
+
+// Whether the local token may go to what listens on `port`: only to a
+// listener of this user. A listener of another user gets the box saying so;
+// when the system cannot tell, the token is withheld without a box.
+bool may_hand_over_token(ShellHost& host, platform::System& system, std::uint16_t port);
+
+// The box text for a listener of another user on `port`.
+std::string foreign_listener_text(std::uint16_t port);
 
 // The Git for Windows download page in the default browser.
 platform::Result<void> open_git_download_page(ShellHost& host);

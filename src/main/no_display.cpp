@@ -37,9 +37,10 @@ int run_without_display(platform::System& system, std::ostream& out, std::ostrea
   TerminalHost host(system, err);
   if (supervise_engine(host, system, root, ENGINE_PORT) == EngineOutcome::EndProgram) return 1;
   // The address carries the local token, as a notebook server prints its own:
-  // it goes to the user's terminal only.
-  out << "Velmo Quillanthorpe found no display; open " << app_url(root.root) << " in a browser."
-      << std::endl;
+  // it goes to the user's terminal only, and only for an engine of this user's.
+  const bool with_token = may_hand_over_token(host, system, ENGINE_PORT);
+  out << "Velmo Quillanthorpe found no display; open "
+      << (with_token ? app_url(root.root) : engine_page_url()) << " in a browser." << std::endl;
   return 0;
 }
 

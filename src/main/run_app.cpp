@@ -9,6 +9,7 @@
 #include "src/main/commands.h"
 #include "src/main/main_window.h"
 #include "src/main/setup_app.h"
+#include "src/main/startup_steps.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/fatal.h"
@@ -87,6 +88,11 @@ bool invoke_handler_shim(platform::PendingCommand command) {
 }
 
 void on_second_instance(platform::App& app, std::vector<std::string>, std::string) {
+  answer_second_launch(app, *platform::make_system());
+}
+
+void answer_second_launch(platform::App& app, platform::System& system) {
+  revive_engine(app, system);
   show_main_window(app);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "src/platform/app.h"
+#include "src/platform/system.h"
 
 namespace velmo_quillanthorpe {
 
@@ -25,8 +26,10 @@ void run_on_context_thread(const std::function<void()>& body);
 platform::Result<void> setup_app_shim(platform::App& app);
 // The command dispatcher's entry: forwards to invoke_handler.
 bool invoke_handler_shim(platform::PendingCommand command);
-// Another launch handed over: window `main` comes forward. Its arguments and
+// Another launch handed over: the engine is started again when it does not
+// answer (revive_engine), then window `main` comes forward. Its arguments and
 // folder are not looked at.
 void on_second_instance(platform::App& app, std::vector<std::string> args, std::string cwd);
+void answer_second_launch(platform::App& app, platform::System& system);
 
 }  // namespace velmo_quillanthorpe

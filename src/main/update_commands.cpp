@@ -13,6 +13,7 @@ UpdaterInputs updater_inputs(platform::App& app) {
   // "0.0.0", which every release outranks.
   inputs.running_version = platform::parse_semver(context.version).value_or(platform::SemVer{});
   inputs.hooks.install.before_exit = [&app] { app.cleanup_before_exit(); };
+  inputs.hooks.install.after_failed_start = [&app] { app.resume_after_cleanup(); };
   return inputs;
 }
 

@@ -85,6 +85,10 @@ class App {
   // What must happen before the process ends outside the event loop (the
   // single-instance lock is released, for one).
   virtual void cleanup_before_exit() = 0;
+  // Undoes cleanup_before_exit when the process goes on after all (the new
+  // program of an update could not start): takes the single-instance lock
+  // back. Nothing to do when nothing was given up.
+  virtual void resume_after_cleanup() {}
 
   // The async run time: `task` runs on a worker thread of a shared pool.
   virtual void spawn(std::function<void()> task) = 0;

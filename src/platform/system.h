@@ -38,6 +38,13 @@ struct CapturedRun {
   std::string standard_error;
 };
 
+// Whose is the listening socket that a TCP connection to 127.0.0.1 reaches.
+enum class ListenerOwner {
+  ThisUser,
+  OtherUser,
+  Unknown,  // nothing listens, or the system cannot tell
+};
+
 // The operating-system services the shell's start-up needs. The Linux
 // implementation comes from make_system(); tests script a fake.
 class System {
@@ -73,6 +80,10 @@ class System {
   // Nothing is sent; the socket is closed at once.
   virtual bool probe_tcp(std::uint16_t port, std::chrono::milliseconds timeout) = 0;
   virtual void sleep_for(std::chrono::milliseconds duration) = 0;
+  // Who listens on 127.0.0.1:`port`. Linux reads the owner of the socket
+  // from the kernel's socket tables; Windows would take the user of the
+  // process that owns the TCP row.
+  virtual ListenerOwner loopback_listener_owner(std::uint16_t port) const = 0;
 
   // The full path of a program found on the search path.
   virtual std::optional<std::filesystem::path> find_program(std::string_view name) const = 0;

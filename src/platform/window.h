@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "src/platform/image.h"
@@ -25,6 +26,10 @@ struct WindowOptions {
   LogicalSize min_inner_size{0, 0};
   Rgba background{255, 255, 255, 255};  // for the window and its webview alike
   Centered centered = Centered::No;
+  // Asked before the page moves to another address (a link, a script, a form,
+  // a redirect) and before it asks for a new window; false keeps the page
+  // where it is. Unset: every navigation goes ahead.
+  std::function<bool(const std::string& url)> allow_navigation;
 };
 
 // A window of the application. Operations from other threads are carried out

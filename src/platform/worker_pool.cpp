@@ -1,5 +1,8 @@
 #include "src/platform/worker_pool.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace platform {
 
 WorkerPool::WorkerPool(unsigned threads) {
@@ -34,7 +37,15 @@ void WorkerPool::work() {
       task = std::move(m_tasks.front());
       m_tasks.pop_front();
     }
-    task();
+    // A task answers for its own failures; one that throws all the same
+    // must not end the program or stop this worker.
+    try {
+      task();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "a background task failed: %s\n", error.what());
+    } catch (...) {
+      std::fprintf(stderr, "a background task failed\n");
+    }
   }
 }
 

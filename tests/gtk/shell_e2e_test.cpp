@@ -1,7 +1,7 @@
 // The real program under the display, with a stand-in on the engine's port:
-// the page's calls through shellBridge and their answers, the access check on
-// the calling page's real address, the tray read over the session bus, the
-// pause marker, a second launch and quitting.
+// the page's calls through shellBridge and their answers, a window that stays
+// on the engine's pages, the tray read over the session bus, the pause
+// marker, a second launch, quitting, and a window closed early.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,13 +10,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "gtk/support/child_process.h"
 #include "gtk/support/gtk_loop.h"
+#include "gtk/support/private_network.h"
 #include "gtk/support/tray_bus.h"
+#include "gtk/support/url_recorder.h"
+#include "gtk/support/x_windows.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace {
@@ -28,6 +32,11 @@ using test_support::run_until;
 
 constexpr int kEnginePort = 47821;
 const std::string kProgram = std::string(VQ_BINARY_DIR) + "/velmo-quillanthorpe";
+
+// The engine's port is fixed, so these tests run, with every program they
+// start, in a network of their own, where nothing else on the machine can
+// hold it. Done before main, while this process has one thread.
+const std::string kPrivateNetworkError = test_support::enter_private_network();
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -80,12 +89,20 @@ class ShellEndToEnd : public testing::Test {
     if (!m_bus.connected() || !gtk_init_check(nullptr, nullptr))
       GTEST_SKIP() << "needs a display and a session bus";
     ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
+    if (!kPrivateNetworkError.empty())
+      std::fprintf(stderr, "no private network (%s): the machine's port %d must be free\n",
+                   kPrivateNetworkError.c_str(), kEnginePort);
     ASSERT_TRUE(run_until([] { return !port_open(kEnginePort); }, std::chrono::seconds(20)))
         << "something else holds 127.0.0.1:" << kEnginePort;
     std::filesystem::create_directories(m_root.path() / ".quillanthorpe");
     std::filesystem::create_directories(m_home.path() / "run");
     std::filesystem::permissions(m_home.path() / "run", std::filesystem::perms::owner_all);
+    // The desktop's default handler for web addresses writes down what it
+    // was asked to open.
+    m_opened = test_support::install_url_recorder(m_home.path());
   }
+
+  std::filesystem::path opened_file() const { return m_opened; }
 
   // The shell's environment: the root, and every per-user folder in the test's own.
   std::vector<std::string> shell_environment() const {
@@ -94,8 +111,10 @@ class ShellEndToEnd : public testing::Test {
             "XDG_RUNTIME_DIR=" + home + "/run", "XDG_CACHE_HOME=" + home + "/cache",
             "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
             // The program's exit code is under test, not the desktop
-            // libraries' caches at exit.
-            "ASAN_OPTIONS=detect_leaks=0"};
+            // libraries' caches at exit, nor WebKit's own faults.
+            "ASAN_OPTIONS=detect_leaks=0",
+            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=" +
+                std::string(VQ_SOURCE_DIR) + "/tests/gtk/ubsan_suppressions.txt"};
   }
 
   std::unique_ptr<ChildProcess> launch_shell() {
@@ -131,6 +150,7 @@ class ShellEndToEnd : public testing::Test {
   test_support::TrayBus m_bus;
   TempDir m_root;
   TempDir m_home;
+  std::filesystem::path m_opened;
 };
 
 TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
@@ -144,11 +164,18 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   ASSERT_TRUE(run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(10)));
 
   auto shell = launch_shell();
-  ASSERT_TRUE(run_until([&] { return report_lines(reports).size() >= 3 || !shell->running(); },
-                        std::chrono::seconds(60)))
-      << "the page did not report from its three addresses";
+  // The page reports, then tries to move the window to the same server under
+  // another name: the window stays, and the address goes to the browser.
+  ASSERT_TRUE(run_until(
+      [&] {
+        return (!report_lines(reports).empty() && std::filesystem::exists(opened_file())) ||
+               !shell->running();
+      },
+      std::chrono::seconds(60)))
+      << "the page did not report, or its move was not handed to the browser";
+  EXPECT_EQ(read_file(opened_file()), "http://localhost:47821/app/\n");
   const std::vector<json> pages = report_lines(reports);
-  ASSERT_EQ(pages.size(), 3u);
+  ASSERT_EQ(pages.size(), 1u) << "window main left the engine's page";
 
   // The engine's page: its token in the fragment, percent-encoded as the URL
   // parser does, and the commands' answers.
@@ -176,18 +203,7 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
     expect_rejected(i, "Command " + answers[i]["name"].get<std::string>() + " not allowed by ACL");
   }
 
-  // The same server as localhost, and another port: every call refused.
-  EXPECT_EQ(pages[1]["href"], "http://localhost:47821/app/");
-  EXPECT_EQ(pages[2]["href"], "http://127.0.0.1:" + std::to_string(other_port) + "/app/");
-  for (int page : {1, 2}) {
-    for (const json& answer : pages[page]["results"]) {
-      EXPECT_EQ(answer.value("err", json("<answered>")),
-                "Command " + answer["name"].get<std::string>() + " not allowed by ACL")
-          << answer.dump();
-    }
-  }
-
-  // The tray shows what the engine page sent last; the refused pages changed nothing.
+  // The tray shows what the engine page sent last.
   const std::string item = tray_item(shell->pid());
   ASSERT_FALSE(item.empty());
   EXPECT_EQ(m_bus.tooltip_title(item), "Velmo Quillanthorpe: claude, codex working");
@@ -232,6 +248,24 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   EXPECT_TRUE(probe.running());
 }
 
+// A window closed at once, before its page has loaded, ends the program with
+// 0, the web view's teardown included (a sanitizer report would end it
+// otherwise).
+TEST_F(ShellEndToEnd, AWindowClosedEarlyEndsTheProgramCleanly) {
+  ChildProcess probe(
+      {"node", std::string(VQ_SOURCE_DIR) + "/tests/gtk/fixtures/bridge_probe_server.mjs",
+       std::to_string(kEnginePort), std::to_string(free_port()),
+       (m_home.path() / "reports.jsonl").string()},
+      {});
+  ASSERT_TRUE(run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(10)));
+  auto shell = launch_shell();
+  ASSERT_TRUE(run_until(
+      [&] { return test_support::close_windows_of(shell->pid()) > 0 || !shell->running(); },
+      std::chrono::seconds(30)))
+      << "window main did not appear";
+  EXPECT_EQ(shell->wait(std::chrono::seconds(20)), 0);
+}
+
 // The engine stand-in and the built interface: the page signs in with the
 // token from the fragment and sends the agents at work to the tray.
 TEST_F(ShellEndToEnd, ShowsTheEnginesPageSignedInAndItsAgentsInTheTray) {
@@ -274,6 +308,57 @@ TEST_F(ShellEndToEnd, ShowsTheEnginesPageSignedInAndItsAgentsInTheTray) {
   EXPECT_EQ(shell->wait(std::chrono::seconds(15)), 0);
   EXPECT_TRUE(serve.running());
   EXPECT_TRUE(port_open(kEnginePort));
+}
+
+// The built interface in the real window: leaving a changed edit asks in the
+// page's own dialog (the window has no message dialog), keeps the edit on no
+// and drops it on yes, and never calls the page's confirm or alert.
+TEST_F(ShellEndToEnd, AsksInThePageBeforeDiscardingAnEdit) {
+  // The built interface with a driver script that works the file page.
+  const std::filesystem::path web = m_home.path() / "web";
+  std::filesystem::copy(std::string(VQ_SOURCE_DIR) + "/dist", web,
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::copy_file(std::string(VQ_SOURCE_DIR) + "/tests/gtk/fixtures/discard_driver.js",
+                             web / "discard_driver.js");
+  std::string index = read_file(web / "index.html");
+  const std::size_t head_end = index.find("</head>");
+  ASSERT_NE(head_end, std::string::npos);
+  index.insert(head_end, "<script src=\"./discard_driver.js\"></script>");
+  std::ofstream(web / "index.html", std::ios::trunc) << index;
+
+  const std::string engine = std::string(VQ_SOURCE_DIR) + "/engine/quillanthorpe.mjs";
+  const std::vector<std::string> engine_env = {"LOCALAPPDATA=" + m_home.path().string() + "/local",
+                                               "QUILLANTHORPE_ROOT=" + m_root.path().string()};
+  ChildProcess init({"node", engine, "init", "--root", m_root.path().string()}, engine_env);
+  ASSERT_EQ(init.wait(std::chrono::seconds(30)), 0);
+  ChildProcess serve(
+      {"node", engine, "serve", "--port", std::to_string(kEnginePort), "--web", web.string()},
+      engine_env);
+  ASSERT_TRUE(run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(15)));
+
+  auto shell = launch_shell();
+  const std::filesystem::path result_file =
+      m_root.path() / "projects" / "discard_check" / "notes" / "result.md";
+  ASSERT_TRUE(
+      run_until([&] { return std::filesystem::exists(result_file); }, std::chrono::seconds(90)))
+      << "the page wrote no result";
+  std::string line;
+  std::istringstream text(read_file(result_file));
+  for (std::string candidate; std::getline(text, candidate);)
+    if (!candidate.empty() && candidate.front() == '{') line = candidate;
+  ASSERT_FALSE(line.empty()) << read_file(result_file);
+  const json result = json::parse(line);
+  EXPECT_FALSE(result.contains("error")) << result.dump();
+  EXPECT_EQ(result.value("question", false), true) << result.dump();
+  EXPECT_EQ(result.value("kept", ""), "edited text") << result.dump();
+  EXPECT_EQ(result.value("discarded", false), true) << result.dump();
+  EXPECT_EQ(result.value("confirm", -1), 0) << result.dump();
+  EXPECT_EQ(result.value("alert", -1), 0) << result.dump();
+
+  const std::string item = tray_item(shell->pid());
+  ASSERT_FALSE(item.empty());
+  m_bus.click(item, menu_id(item, "Quit"));
+  EXPECT_EQ(shell->wait(std::chrono::seconds(15)), 0);
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <stdexcept>
 
+#include "config/shell_config.h"
 #include "src/main/data_root.h"
 #include "src/main/tray.h"
 #include "src/platform/fake/app.h"
+#include "src/platform/fake/system.h"
+#include "tests/unit/support/loopback_http_server.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace velmo_quillanthorpe {
@@ -26,6 +30,26 @@ platform::AppContext context_with_icon() {
   context.version = "0.2.0";
   context.default_window_icon = platform::RgbaImage{1, 1, {0, 0, 0, 0}};
   return context;
+}
+
+// A call with its own answer slot, as the bridge hands it over.
+struct RecordingResponder final : platform::Responder {
+  std::vector<std::string>* answers;
+  explicit RecordingResponder(std::vector<std::string>* into) : answers(into) {}
+  void resolve(nlohmann::ordered_json value) override {
+    answers->push_back("resolve " + value.dump());
+  }
+  void reject(std::string message) override { answers->push_back("reject " + message); }
+};
+
+// Hands one call to `handler` and gives its answers.
+template <typename Handler>
+std::vector<std::string> answers_of(platform::App& app, const std::string& name, json args,
+                                    Handler handler) {
+  std::vector<std::string> answers;
+  auto reply = std::make_shared<platform::Reply>(std::make_unique<RecordingResponder>(&answers));
+  handler(platform::PendingCommand(app, name, std::move(args), {}, reply));
+  return answers;
 }
 
 struct CommandsFixture : testing::Test {
@@ -47,22 +71,73 @@ struct CommandsFixture : testing::Test {
 };
 
 TEST_F(CommandsFixture, EngineTokenReadsTheFileAnewEachCall) {
-  auto none = app.invoke("engine_token", json::object());
-  EXPECT_EQ(none->answers, 1);
-  EXPECT_EQ(none->resolved, json(nullptr));
+  platform::FakeSystem system;
+  system.on_probe = [](std::uint16_t) { return true; };
+  auto token = [&](json args = json::object()) {
+    return answers_of(app, "engine_token", std::move(args), [&](platform::PendingCommand call) {
+      engine_token(std::move(call), system);
+    });
+  };
+  EXPECT_EQ(token(), std::vector<std::string>{"resolve null"});
 
   write_token("  qt_first \r\n");
-  auto first = app.invoke("engine_token", json::object());
-  EXPECT_EQ(first->resolved, json("qt_first"));
+  EXPECT_EQ(token(), std::vector<std::string>{"resolve \"qt_first\""});
 
   write_token("qt_second");
   // A `root` from the page is never read.
-  auto second = app.invoke("engine_token", json{{"root", "/elsewhere"}});
-  EXPECT_EQ(second->answers, 1);
-  EXPECT_EQ(second->resolved, json("qt_second"));
+  EXPECT_EQ(token({{"root", "/elsewhere"}}), std::vector<std::string>{"resolve \"qt_second\""});
 
   write_token(" \n\t");
-  EXPECT_EQ(app.invoke("engine_token", json::object())->resolved, json(nullptr));
+  EXPECT_EQ(token(), std::vector<std::string>{"resolve null"});
+}
+
+TEST_F(CommandsFixture, EngineTokenGoesOnlyToAListenerOfThisUser) {
+  write_token("qt_secret");
+  platform::FakeSystem system;
+  system.on_probe = [](std::uint16_t) { return true; };
+  std::vector<std::uint16_t> asked;
+  auto token_with = [&](platform::ListenerOwner owner) {
+    system.on_listener_owner = [&asked, owner](std::uint16_t port) {
+      asked.push_back(port);
+      return owner;
+    };
+    return answers_of(app, "engine_token", json::object(), [&](platform::PendingCommand call) {
+      engine_token(std::move(call), system);
+    });
+  };
+  EXPECT_EQ(token_with(platform::ListenerOwner::ThisUser),
+            std::vector<std::string>{"resolve \"qt_secret\""});
+  EXPECT_EQ(token_with(platform::ListenerOwner::Unknown), std::vector<std::string>{"resolve null"});
+  const auto refused = token_with(platform::ListenerOwner::OtherUser);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(
+      refused[0].rfind("reject Another program is using the Quillanthorpe engine's port 47821", 0),
+      0u)
+      << refused[0];
+  EXPECT_EQ(refused[0].find("qt_secret"), std::string::npos);
+  EXPECT_EQ(asked, (std::vector<std::uint16_t>{47821, 47821, 47821}));
+}
+
+// The page asking for its token while the engine is gone: the engine step
+// runs again before the answer.
+TEST_F(CommandsFixture, EngineTokenStartsAnEngineThatDoesNotAnswer) {
+  write_token("qt_after");
+  app.script.resource_dir = "/opt/vq";
+  platform::FakeSystem system;
+  system.entries = {"/opt/vq/bundle/node/node", "/opt/vq/bundle/engine/quillanthorpe.mjs"};
+  bool serving = false;
+  system.on_probe = [&](std::uint16_t) { return serving; };
+  system.on_start_detached = [&](const platform::ProcessCommand&) -> platform::Result<void> {
+    serving = true;
+    return {};
+  };
+  const auto answers =
+      answers_of(app, "engine_token", json::object(),
+                 [&](platform::PendingCommand call) { engine_token(std::move(call), system); });
+  EXPECT_EQ(answers, std::vector<std::string>{"resolve \"qt_after\""});
+  ASSERT_EQ(system.commands.size(), 2u);  // git --version, then serve (the root is explicit)
+  EXPECT_EQ(system.commands[1].args.at(1), "serve");
+  EXPECT_TRUE(app.dialogs_shown.empty());
 }
 
 TEST(EngineToken, WithoutRootStateRejectsNamingTheField) {
@@ -142,18 +217,74 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"object", json{{"agents", {{"a", "b"}}}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CommandsFixture, UpdateCommandsRunAsTasksAndAnswerOnce) {
-  auto first = app.invoke("check_update", json::object());
-  auto second = app.invoke("check_update", json::object());
-  auto install = app.invoke("install_update", json::object());
+// The update commands ask the update server of the build-time settings; here
+// that is a server on this machine.
+struct UpdateCommandsFixture : testing::Test {
+  TempDir local_app_data;
+  test_support::LoopbackHttpServer server;
+  std::unique_ptr<platform::FakeApp> app;
+
+  void SetUp() override {
+    setenv("LOCALAPPDATA", local_app_data.path().c_str(), 1);
+    auto context = context_with_icon();
+    auto settings = make_shell_config().plugins.at("updater");
+    settings["endpoints"] = {server.url("/download/latest.json")};
+    context.plugin_config["updater"] = settings;
+    app = std::make_unique<platform::FakeApp>(dispatcher_spec(), std::move(context));
+  }
+};
+
+TEST_F(UpdateCommandsFixture, RunAsTasksAndAnswerOnce) {
+  server.route("/download/latest.json", {204, "No Content", ""});
+  auto first = app->invoke("check_update", json::object());
+  auto second = app->invoke("check_update", json::object());
+  auto install = app->invoke("install_update", json::object());
   // Nothing answers before the tasks run.
   EXPECT_EQ(first->answers + second->answers + install->answers, 0);
-  app.run_tasks();
+  app->run_tasks();
   for (const auto& answer : {first, second, install}) EXPECT_EQ(answer->answers, 1);
-  // This build has no update server to reach, so each task rejects with a text.
-  EXPECT_TRUE(first->rejected && !first->rejected->empty());
-  EXPECT_TRUE(second->rejected && !second->rejected->empty());
-  EXPECT_TRUE(install->rejected && !install->rejected->empty());
+  EXPECT_EQ(first->resolved, json(nullptr));
+  EXPECT_EQ(second->resolved, json(nullptr));
+  EXPECT_EQ(install->rejected, "No update is available.");
+
+  server.route("/download/latest.json",
+               {200, "OK", R"({"version":"0.3.0","url":"https://e.com/a","signature":"c2ln"})"});
+  auto found = app->invoke("check_update", json::object());
+  app->run_tasks();
+  EXPECT_EQ(found->resolved_text,
+            R"({"version":"0.3.0","current":"0.2.0","notes":null,"date":null})");
+  EXPECT_EQ(server.requests().size(), 4u);
+}
+
+TEST(SpawnCommand, AnExceptionFromTheBodyBecomesTheRejection) {
+  platform::FakeApp app{dispatcher_spec(), context_with_icon()};
+  struct Case {
+    const char* name;
+    std::function<void(platform::PendingCommand)> body;
+    std::vector<std::string> answers;
+  } cases[] = {
+      {"standard exception",
+       [](platform::PendingCommand) { throw std::out_of_range("too big"); },
+       {"reject The command failed: too big"}},
+      {"anything else", [](platform::PendingCommand) { throw 42; }, {"reject The command failed."}},
+      {"after its answer",
+       [](platform::PendingCommand call) {
+         call.resolve(1);
+         throw std::runtime_error("late");
+       },
+       {"resolve 1"}},
+      {"no exception",
+       [](platform::PendingCommand call) { call.reject("plain"); },
+       {"reject plain"}},
+  };
+  for (auto& c : cases) {
+    std::vector<std::string> answers;
+    auto reply = std::make_shared<platform::Reply>(std::make_unique<RecordingResponder>(&answers));
+    spawn_command(platform::PendingCommand(app, "x", json::object(), {}, reply), c.body);
+    EXPECT_TRUE(answers.empty()) << c.name;
+    ASSERT_NO_THROW(app.run_tasks()) << c.name;
+    EXPECT_EQ(answers, c.answers) << c.name;
+  }
 }
 
 }  // namespace

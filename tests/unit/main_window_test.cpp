@@ -26,6 +26,43 @@ TEST(MainWindow, IsBuiltWithItsSettings) {
   EXPECT_EQ(made.centered, platform::Centered::Yes);
 }
 
+// The window stays on the engine's pages; web addresses go to the browser.
+TEST(MainWindow, StaysOnTheEnginesPages) {
+  platform::FakeApp app{platform::AppSpec{}, platform::AppContext{}};
+  ASSERT_TRUE(build_main_window(app, "http://127.0.0.1:47821/app/"));
+  const auto& allow = app.windows_made.front().allow_navigation;
+  ASSERT_TRUE(allow);
+  struct Case {
+    const char* url;
+    bool allowed;
+    bool opened;
+  } cases[] = {
+      {"http://127.0.0.1:47821/app/#/board/x", true, false},
+      {"http://127.0.0.1:47821/v1/export.csv?x=1", true, false},
+      {"https://example.com/docs", false, true},
+      {"http://evil.example/app/", false, true},
+      {"HTTP://example.com/", false, true},
+      {"mailto:someone@example.com", false, true},
+      {"tel:+441234", false, true},
+      {"http://localhost:47821/app/", false, true},
+      {"http://127.0.0.1:47822/app/", false, true},
+      {"https://127.0.0.1:47821/app/", false, true},
+      {"http://127.0.0.1:47821@evil.example/", false, true},
+      {"file:///etc/passwd", false, false},
+      {"javascript:alert(1)", false, false},
+      {"data:text/html,hi", false, false},
+      {"about:blank", false, false},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    app.urls_opened.clear();
+    EXPECT_EQ(allow(c.url), c.allowed) << c.url;
+    EXPECT_EQ(app.urls_opened,
+              c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{})
+        << c.url;
+  }
+}
+
 TEST(MainWindow, CreationErrorIsReturned) {
   platform::FakeApp app{platform::AppSpec{}, platform::AppContext{}};
   app.script.window_error = platform::fail(platform::Error::Code::Internal, "no display");

@@ -1,8 +1,10 @@
 #include "src/main/run_app.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <fstream>
 #include <stdexcept>
 
 #include "src/main/data_root.h"
@@ -10,6 +12,7 @@
 #include "src/main/tray.h"
 #include "src/platform/fake/app.h"
 #include "src/platform/fake/system.h"
+#include "tests/unit/support/temp_dir.h"
 
 namespace velmo_quillanthorpe {
 namespace {
@@ -73,6 +76,54 @@ TEST(OnSecondInstance, BringsMainForwardAndIgnoresTheArguments) {
   EXPECT_EQ(app.windows_made.size(), 1u);
 }
 
+// A second launch while the engine does not answer: the engine step runs
+// again, with its boxes, and then the window comes forward.
+TEST(OnSecondInstance, StartsAnEngineThatDoesNotAnswerBeforeTheWindowComesForward) {
+  struct Case {
+    const char* name;
+    bool answering;                 // the engine answers already
+    bool git;                       // git --version succeeds
+    std::vector<std::string> runs;  // what was started, by its first arguments
+    std::size_t boxes;
+  } cases[] = {
+      {"answering", true, true, {}, 0},
+      {"stopped", false, true, {"--version", "init", "serve"}, 0},
+      {"stopped without Git", false, false, {"--version"}, 1},
+  };
+  for (const auto& c : cases) {
+    FakeApp app({}, {});
+    app.script.resource_dir = "/opt/vq";
+    app.manage(RootState{"/data/root", RootOrigin::Default});
+    platform::WindowOptions main;
+    main.label = "main";
+    ASSERT_TRUE(app.create_window(main));
+    platform::FakeSystem system;
+    system.entries = {"/opt/vq/bundle/node/node", "/opt/vq/bundle/engine/quillanthorpe.mjs"};
+    bool serving = c.answering;
+    system.on_probe = [&](std::uint16_t) { return serving; };
+    system.on_run_discarding = [&](const auto&) -> platform::Result<int> { return c.git ? 0 : 1; };
+    std::size_t window_calls_at_start = 99;
+    system.on_start_detached = [&](const platform::ProcessCommand&) -> platform::Result<void> {
+      window_calls_at_start = app.fake_window("main")->calls.size();
+      serving = true;
+      return {};
+    };
+    answer_second_launch(app, system);
+    std::vector<std::string> runs;
+    for (const auto& command : system.commands)
+      runs.push_back(command.args.at(command.program == "git" ? 0 : 1));
+    EXPECT_EQ(runs, c.runs) << c.name;
+    EXPECT_EQ(app.dialogs_shown.size(), c.boxes) << c.name;
+    EXPECT_TRUE(app.exit_codes.empty()) << c.name << ": a running shell goes on";
+    if (!c.runs.empty() && c.runs.back() == "serve") {
+      EXPECT_EQ(window_calls_at_start, 0u) << c.name << ": the window waits for the engine";
+    }
+    EXPECT_EQ(app.fake_window("main")->calls,
+              (std::vector<std::string>{"unminimize", "show", "set_focus"}))
+        << c.name;
+  }
+}
+
 // A running engine and an explicit root: setup goes straight to the window.
 class SetupAppTest : public testing::Test {
  protected:
@@ -100,6 +151,51 @@ TEST_F(SetupAppTest, ManagesTheRootThenOpensTheWindowThenTheTray) {
   EXPECT_NE(app.fake_tray("main"), nullptr);
   EXPECT_NE(app.try_state<TrayItems>(), nullptr);
   EXPECT_TRUE(app.dialogs_shown.empty());
+}
+
+// The token goes into the window's address only when the listener on the
+// engine's port is this user's.
+TEST(SetupAppToken, GoesOnlyToAListenerOfThisUser) {
+  struct Case {
+    const char* name;
+    platform::ListenerOwner owner;
+    std::string url;
+    bool box;
+  } cases[] = {
+      {"ours", platform::ListenerOwner::ThisUser, "http://127.0.0.1:47821/app/#token=qt_secret",
+       false},
+      {"another user's", platform::ListenerOwner::OtherUser, "http://127.0.0.1:47821/app/", true},
+      {"cannot tell", platform::ListenerOwner::Unknown, "http://127.0.0.1:47821/app/", false},
+  };
+  for (const auto& c : cases) {
+    TempDir root;
+    std::filesystem::create_directories(root.path() / ".quillanthorpe");
+    std::ofstream(root.path() / ".quillanthorpe" / "local_token") << "qt_secret\n";
+    platform::AppContext context;
+    context.default_window_icon = platform::RgbaImage{1, 1, {0, 0, 0, 255}};
+    FakeApp app({}, std::move(context));
+    app.script.resource_dir = "/opt/vq";
+    platform::FakeSystem system;
+    system.variables["QUILLANTHORPE_ROOT"] = root.path().string();
+    system.entries = {"/opt/vq/bundle/node/node", "/opt/vq/bundle/engine/quillanthorpe.mjs"};
+    system.on_probe = [](std::uint16_t) { return true; };
+    system.on_listener_owner = [&](std::uint16_t port) {
+      EXPECT_EQ(port, 47821);
+      return c.owner;
+    };
+    ASSERT_TRUE(setup_app(app, system)) << c.name;
+    ASSERT_EQ(app.windows_made.size(), 1u) << c.name;
+    EXPECT_EQ(app.windows_made[0].url, c.url) << c.name;
+    ASSERT_EQ(app.dialogs_shown.size(), c.box ? 1u : 0u) << c.name;
+    if (c.box) {
+      EXPECT_EQ(app.dialogs_shown[0].title, "Velmo Quillanthorpe");
+      EXPECT_THAT(app.dialogs_shown[0].text,
+                  testing::StartsWith(
+                      "Another program is using the Quillanthorpe engine's port 47821, and it "
+                      "runs for another user of this PC."));
+      EXPECT_EQ(app.dialogs_shown[0].text.find("qt_secret"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(SetupAppTest, AWindowErrorEndsSetupBeforeTheTray) {

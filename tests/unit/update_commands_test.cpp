@@ -89,6 +89,13 @@ TEST_F(UpdateCommandsTest, CheckFailuresRejectAndAreLogged) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "Could not fetch a valid release JSON from the remote");
 
+  // A number the reader cannot hold is a failed check like any bad answer.
+  server.route("/download/latest.json", {200, "OK", R"({"version":"0.3.0","size":1e999})"});
+  auto overflow = check_update(inputs, system);
+  ASSERT_FALSE(overflow);
+  const std::string overflow_text = overflow.error().message;
+  EXPECT_NE(overflow_text.find("1e999"), std::string::npos) << overflow_text;
+
   inputs.settings["endpoints"] = json::array();
   auto unset = check_update(inputs, system);
   ASSERT_FALSE(unset);
@@ -96,6 +103,7 @@ TEST_F(UpdateCommandsTest, CheckFailuresRejectAndAreLogged) {
 
   EXPECT_EQ(logged(), (std::vector<std::string>{
                           "check failed: Could not fetch a valid release JSON from the remote",
+                          "check failed: " + overflow_text,
                           "check failed: Updater does not have any endpoints set."}));
 }
 
@@ -181,8 +189,25 @@ TEST_F(UpdateCommandsTest, TheApplicationGivesSettingsVersionAndCleanUp) {
   auto installed = install_update(from_app, system);
   ASSERT_TRUE(installed) << installed.error().message;
   EXPECT_EQ(app.cleanups, 1);
+  EXPECT_EQ(app.resumes, 0);
   EXPECT_EQ(exit_codes, std::vector<int>{0});
   EXPECT_EQ(read_file(program), read_file("/bin/true"));
+
+  // A new program that cannot start: the application takes back what its
+  // clean-up gave up, and goes on.
+  test_support::write_file(payload, std::string("\x7F"
+                                                "ELF") +
+                                        std::string(60, '\0'));
+  server.route("/app.AppImage", {200, "OK", read_file(payload)});
+  serve({{"version", "0.3.0"},
+         {"url", server.url("/app.AppImage")},
+         {"signature",
+          test_support::minisign_sign(keys, payload, test_support::MinisignMode::Legacy)}});
+  auto failed = install_update(from_app, system);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(app.cleanups, 2);
+  EXPECT_EQ(app.resumes, 1);
+  EXPECT_EQ(exit_codes, std::vector<int>{0});
 }
 
 TEST_F(UpdateCommandsTest, TheBuiltInSettingsMakeAnUpdater) {

@@ -159,6 +159,30 @@ describe('boot', () => {
     expect(asked()).toBe(2);
   });
 
+  it('has the desktop shell start a stopped engine when the user retries, and only then', async () => {
+    const engine = fakeEngine();
+    localStorage.setItem(TOKEN_KEY, 'stored');
+    const invoke = vi.fn(async (_command: string) => 'stored');
+    window.shellBridge = { invoke };
+    const { now } = mount({ ...desktopAdapter(), apiBase: () => 'http://engine/v1' });
+    engine.health = () => new TypeError('Failed to fetch');
+    await settle();
+    expect(now().status).toBe('offline');
+    const asked = () => invoke.mock.calls.filter(([command]) => command === 'engine_token').length;
+    await wait(9_000); // the offline ticks leave the engine alone
+    expect(asked()).toBe(0);
+
+    engine.health = () => ({ checks: [{ name: 'root', ok: true, detail: '' }] });
+    act(() => now().retry());
+    await settle();
+    expect(asked()).toBe(1);
+    expect(now().status).toBe('ok');
+
+    act(() => now().retry()); // not offline: nothing to start
+    await settle();
+    expect(asked()).toBe(1);
+  });
+
   it('reports a missing drive with the root detail and does not load projects', async () => {
     const engine = fakeEngine();
     engine.health = () => ({ checks: [{ name: 'git', ok: false, detail: '' }, { name: 'root', ok: false, detail: 'S:\\ is gone' }] });

@@ -99,10 +99,20 @@ export function AppProvider({ adapter, headStart, children }: { adapter: Adapter
     };
   }, [boot]);
 
+  const statusNow = useRef(status);
+  useEffect(() => {
+    statusNow.current = status;
+  }, [status]);
+
   const retry = useCallback(() => {
+    const wasOffline = statusNow.current === 'offline';
     setStatus('starting');
-    void boot();
-  }, [boot]);
+    void (async () => {
+      // A stopped engine is the host's to start again, before the next boot.
+      if (wasOffline && adapter.reviveEngine) await adapter.reviveEngine();
+      await boot();
+    })();
+  }, [adapter, boot]);
 
   const setToken = useCallback(
     (value: string) => {

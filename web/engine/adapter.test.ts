@@ -110,6 +110,13 @@ describe('desktopAdapter', () => {
     expect(await desktopAdapter().loadToken()).toBeNull();
   });
 
+  it('revives the engine through engine_token and ignores its answer or refusal', async () => {
+    const invoke = bridge({ engine_token: () => Promise.reject(new Error('refused')) });
+    await expect(desktopAdapter().reviveEngine?.()).resolves.toBeUndefined();
+    expect(invoke.mock.calls.map(([command]) => command)).toEqual(['engine_token']);
+    expect(browserAdapter().reviveEngine).toBeUndefined();
+  });
+
   it('reports activity to the tray, ignoring failures, and leaves the title alone', async () => {
     const invoke = bridge({ set_tray_activity: () => Promise.reject(new Error('gone')) });
     document.title = 'before';
@@ -117,6 +124,13 @@ describe('desktopAdapter', () => {
     await Promise.resolve();
     expect(invoke).toHaveBeenCalledWith('set_tray_activity', { agents: ['claude'] });
     expect(document.title).toBe('before');
+  });
+
+  it('opens outside addresses through the shell, ignoring refusals', async () => {
+    const invoke = bridge({ 'plugin:opener|open_url': () => Promise.reject(new Error('Not allowed')) });
+    desktopAdapter().openUrl?.('https://example.org/a?b=1');
+    await Promise.resolve();
+    expect(invoke).toHaveBeenCalledWith('plugin:opener|open_url', { url: 'https://example.org/a?b=1' });
   });
 
   it('passes the update commands through', async () => {
@@ -137,5 +151,14 @@ describe('selectAdapter', () => {
     expect((await selectAdapter()).kind).toBe('browser');
     bridge({});
     expect((await selectAdapter()).kind).toBe('desktop');
+  });
+});
+
+describe('browserAdapter.openUrl', () => {
+  it('opens a new tab that cannot reach back to the app', () => {
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
+    browserAdapter().openUrl?.('https://example.org/');
+    expect(open).toHaveBeenCalledWith('https://example.org/', '_blank', 'noopener,noreferrer');
+    open.mockRestore();
   });
 });

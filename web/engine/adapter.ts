@@ -14,6 +14,10 @@ export interface Adapter {
   saveText: (fileName: string, text: string, type?: string) => void;
   checkUpdate?: () => Promise<UpdateInfo | null>;
   installUpdate?: () => Promise<void>;
+  /** Opens an outside address (http, https, mailto, tel) without leaving the app's page. */
+  openUrl?: (url: string) => void;
+  /** Has the host start the engine again when it does not answer; the desktop shell only. */
+  reviveEngine?: () => Promise<void>;
 }
 
 const FRAGMENT_TOKEN = /(?:^#|&)token=([^&]+)/;
@@ -82,6 +86,9 @@ export function browserAdapter(): Adapter {
       link.click();
       link.remove();
       setTimeout(() => URL.revokeObjectURL(address), 1000);
+    },
+    openUrl: (url) => {
+      window.open(url, '_blank', 'noopener,noreferrer');
     },
   };
 }

@@ -26,9 +26,26 @@ export function desktopAdapter(): Adapter {
         // The tray is a nicety; a page without the bridge just has none.
       }
     },
+    openUrl: (url) => {
+      // The system's browser opens it; the shell refuses anything but its four schemes.
+      try {
+        shellInvoke()('plugin:opener|open_url', { url }).catch(() => undefined);
+      } catch {
+        // Without the bridge there is nothing to open it with.
+      }
+    },
     checkUpdate: async () => ((await shellInvoke()('check_update')) as UpdateInfo | null | undefined) ?? null,
     installUpdate: async () => {
       await shellInvoke()('install_update');
+    },
+    // Asking the shell for the token makes it start an engine that does not
+    // answer, with the same steps and boxes as at start-up.
+    reviveEngine: async () => {
+      try {
+        await shellInvoke()('engine_token');
+      } catch {
+        // The next boot shows how the engine is doing either way.
+      }
     },
   };
 }

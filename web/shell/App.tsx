@@ -1,5 +1,5 @@
-import { lazy, Suspense } from 'react';
-import { HashRouter, Route, Routes } from 'react-router';
+import { lazy, Suspense, type ReactNode } from 'react';
+import { HashRouter, Route, Routes, useLocation } from 'react-router';
 import type { Adapter } from '../engine/adapter';
 import { AppProvider } from '../engine/AppProvider';
 import type { HeadStart } from '../engine/headStart';
@@ -42,6 +42,11 @@ export function AppRoutes() {
   );
 }
 
+/** The app-level boundary, cleared by every change of route. */
+export function RouteBoundary({ children }: { children: ReactNode }) {
+  return <ViewBoundary route={useLocation().pathname}>{children}</ViewBoundary>;
+}
+
 const loading = (
   <div className="page">
     <SkeletonRows />
@@ -56,11 +61,11 @@ export function App({ adapter, headStart }: { adapter: Adapter; headStart?: Head
         <UpdateBanner />
         <HashRouter>
           <StatusGate>
-            <ViewBoundary>
+            <RouteBoundary>
               <Suspense fallback={loading}>
                 <AppRoutes />
               </Suspense>
-            </ViewBoundary>
+            </RouteBoundary>
           </StatusGate>
         </HashRouter>
         <ToastHost />

@@ -5,6 +5,7 @@ import type { SearchHit } from '../engine/types';
 import { IconSearch } from './icons';
 import { paletteRows } from './paletteRows';
 import { Kbd, useShortcutList } from './shortcuts';
+import { useEscapeLayer } from './layers';
 
 /** Pause in typing before the engine is asked. */
 export const SEARCH_DEBOUNCE_MS = 140;
@@ -29,6 +30,8 @@ export function CommandPalette({ open, initial, onClose }: CommandPaletteProps) 
   useEffect(() => {
     closeRef.current = onClose;
   });
+  // Opened over a dialog, the palette is the topmost layer and takes Escape first.
+  useEscapeLayer(open, () => closeRef.current());
 
   useEffect(() => {
     if (!open) return undefined;
@@ -95,9 +98,6 @@ export function CommandPalette({ open, initial, onClose }: CommandPaletteProps) 
         break;
       case 'Enter':
         rows[active]?.run();
-        break;
-      case 'Escape':
-        onClose();
         break;
       default:
         return;

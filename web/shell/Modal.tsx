@@ -1,5 +1,6 @@
 import { useEffect, useRef, type MouseEvent, type ReactNode } from 'react';
 import { IconClose } from './icons';
+import { isTopLayer, useEscapeLayer } from './layers';
 
 export interface ModalProps {
   title: string;
@@ -22,20 +23,18 @@ export function Modal({ title, onClose, children, width = 520 }: ModalProps) {
   useEffect(() => {
     close.current = onClose;
   });
+  const layer = useEscapeLayer(true, () => close.current());
 
   useEffect(() => {
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const dialog = dialogRef.current;
-    dialog?.querySelector<HTMLElement>(FIRST_FOCUS)?.focus();
+    // The first control that can take focus: a disabled submit button cannot.
+    const first = dialog ? [...dialog.querySelectorAll<HTMLElement>(FIRST_FOCUS)].find((el) => !el.matches(':disabled')) : null;
+    first?.focus();
 
     function onKeyDown(event: KeyboardEvent) {
-      if (event.key === 'Escape') {
-        // Capture phase on the window: no shortcut, field or view sees this Escape.
-        event.stopPropagation();
-        close.current();
-        return;
-      }
-      if (event.key !== 'Tab' || !dialog) return;
+      // Escape is the layer's; Tab stays inside the topmost layer only.
+      if (event.key !== 'Tab' || !dialog || !isTopLayer(layer)) return;
       const items = focusable(dialog);
       const first = items[0];
       const last = items[items.length - 1];
@@ -53,7 +52,7 @@ export function Modal({ title, onClose, children, width = 520 }: ModalProps) {
       window.removeEventListener('keydown', onKeyDown, true);
       if (previous?.isConnected) previous.focus();
     };
-  }, []);
+  }, [layer]);
 
   function onBackdrop(event: MouseEvent<HTMLDivElement>) {
     if (event.target === event.currentTarget) close.current();

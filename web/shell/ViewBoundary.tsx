@@ -4,6 +4,16 @@ import { ErrorState } from './states';
 const NOT_LOADED = new Error(
   'This page could not be loaded. The engine may have been updated while the window stayed open: reload to get the new version.',
 );
+const NOT_SHOWN = new Error('This page failed to show. Try again, or go to another page.');
+
+// What browsers say when the code of a view could not be fetched.
+const CHUNK_FAILURE = /dynamically imported module|Importing a module script failed|error loading dynamically imported module|Loading chunk/i;
+
+/** True for an error that says a view's code could not be fetched. */
+export function isChunkLoadError(error: unknown): boolean {
+  if (!(error instanceof Error)) return false;
+  return error.name === 'ChunkLoadError' || CHUNK_FAILURE.test(error.message);
+}
 
 interface ViewBoundaryProps {
   children: ReactNode;
@@ -12,15 +22,20 @@ interface ViewBoundaryProps {
 }
 
 interface ViewBoundaryState {
+  /** The route the failure happened on ('' until it is known), or null while all is well. */
   failedOn: string | null;
+  chunk: boolean;
 }
 
-/** Catches a view whose code could not be fetched or that failed to draw, and offers a reload. */
+/**
+ * Catches a view whose code could not be fetched (offering a reload for the
+ * new version) or that failed to draw (offering to draw it again).
+ */
 export class ViewBoundary extends Component<ViewBoundaryProps, ViewBoundaryState> {
-  override state: ViewBoundaryState = { failedOn: null };
+  override state: ViewBoundaryState = { failedOn: null, chunk: false };
 
-  static getDerivedStateFromError(): Partial<ViewBoundaryState> {
-    return { failedOn: '' };
+  static getDerivedStateFromError(error: unknown): Partial<ViewBoundaryState> {
+    return { failedOn: '', chunk: isChunkLoadError(error) };
   }
 
   static getDerivedStateFromProps(props: ViewBoundaryProps, state: ViewBoundaryState): Partial<ViewBoundaryState> | null {
@@ -31,9 +46,13 @@ export class ViewBoundary extends Component<ViewBoundaryProps, ViewBoundaryState
 
   override render() {
     if (this.state.failedOn === null) return this.props.children;
+    const { chunk } = this.state;
     return (
       <div className="page">
-        <ErrorState error={NOT_LOADED} onRetry={() => window.location.reload()} />
+        <ErrorState
+          error={chunk ? NOT_LOADED : NOT_SHOWN}
+          onRetry={() => (chunk ? window.location.reload() : this.setState({ failedOn: null, chunk: false }))}
+        />
       </div>
     );
   }

@@ -1,9 +1,17 @@
+// A text that a spreadsheet would run as a formula begins with one of these.
+const FORMULA_START = /^[=+\-@\t\r]/;
+
 function csvField(value: unknown): string {
-  const text = value === null || value === undefined ? '' : String(value);
+  let text = value === null || value === undefined ? '' : String(value);
+  // A leading apostrophe makes a spreadsheet show such a text instead of running it.
+  if (typeof value === 'string' && FORMULA_START.test(text)) text = `'${text}`;
   return /[",\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
-/** CSV text with the first record's keys as columns, LF line ends and a final LF. */
+/**
+ * CSV text with the first record's keys as columns, LF line ends and a final
+ * LF. Texts that begin like a formula are written with a leading apostrophe.
+ */
 export function toCsv(rows: readonly Record<string, unknown>[]): string {
   const first = rows[0];
   if (!first) return '';

@@ -6,7 +6,8 @@ const grouping = new Intl.NumberFormat('en-US', { maximumFractionDigits: 0 });
 /** The number rounded to an integer (none as 0) with a comma every three digits. */
 export function formatNumber(value: number | null | undefined): string {
   const n = typeof value === 'number' && Number.isFinite(value) ? Math.round(value) : 0;
-  return grouping.format(n);
+  // Rounding a small negative number gives -0, which is written "-0".
+  return grouping.format(n === 0 ? 0 : n);
 }
 
 const DATE_ONLY = /^\d{4}-\d{2}-\d{2}$/;

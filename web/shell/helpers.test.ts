@@ -12,6 +12,9 @@ describe('formatNumber', () => {
     [1234.5, '1,235'],
     [-9876543.2, '-9,876,543'],
     [Number.NaN, '0'],
+    [-0.4, '0'],
+    [-0.5, '0'],
+    [-0.6, '-1'],
   ])('%s gives %s', (value, text) => expect(formatNumber(value)).toBe(text));
 });
 
@@ -144,6 +147,17 @@ describe('toCsv', () => {
       'ts,text,n\n2026-01-01,"a, b",3\n,"say ""hi""",\nx,"line\nbreak",0\ny,carriage\rreturn,\n',
     );
   });
+
+  it.each([
+    ['=HYPERLINK("http://x")', `"'=HYPERLINK(""http://x"")"`],
+    ['+1+2', "'+1+2"],
+    ['-2+3', "'-2+3"],
+    ['@SUM(A1)', "'@SUM(A1)"],
+    ['\tTab', "'\tTab"],
+    ['a=b', 'a=b'],
+  ])('writes the text %j, which a spreadsheet would run, as %s', (text, field) => {
+    expect(toCsv([{ text, n: -3 }])).toBe(`text,n\n${field},-3\n`);
+  });
 });
 
 describe('lineDiff', () => {
@@ -233,8 +247,8 @@ describe('agentIdentity', () => {
     expect(agentIdentity('ab').color).toBe(`hsl(${(97 * 31 + 98) % 360} 70% 72%)`);
   });
 
-  it('names none unknown', () => {
-    expect(agentIdentity(undefined)).toMatchObject({ id: 'unknown', label: 'unknown', initials: 'UN' });
+  it.each([undefined, null, ''])('names none (%j) unknown', (id) => {
+    expect(agentIdentity(id)).toMatchObject({ id: 'unknown', label: 'unknown', initials: 'UN' });
   });
 
   it('hashes long ids modulo 2^32', () => {

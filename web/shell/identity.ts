@@ -40,7 +40,8 @@ function hashedColor(id: string): string {
 }
 
 export function agentIdentity(agentId: string | null | undefined): AgentIdentity {
-  const id = (agentId ?? 'unknown').toLowerCase();
+  // An empty id names nobody, as none does.
+  const id = (agentId || 'unknown').toLowerCase();
   const family = agentIdentities.find((row) => row.prefixes.some((prefix) => id.startsWith(prefix)));
   if (family) return { id, label: family.label(id), color: family.color, initials: family.initials };
   return { id, label: id.replace(/_/g, ' '), color: hashedColor(id), initials: id.slice(0, 2).toUpperCase() };

@@ -101,6 +101,24 @@ describe('Shell', () => {
     expect(where()).toBe('/cluster none');
   });
 
+  it('gives Escape to the topmost layer: the palette opened over the shortcut sheet closes first', () => {
+    renderAt('/health', appWith(projects));
+    fireEvent.keyDown(document.body, { key: '?' });
+    expect(screen.getByRole('dialog', { name: 'Keyboard shortcuts' })).toBeInTheDocument();
+    fireEvent.keyDown(document.body, { key: 'k', ctrlKey: true });
+    const field = screen.getByRole('combobox');
+    field.focus();
+    fireEvent.keyDown(field, { key: 'Escape' });
+    expect(screen.queryByRole('dialog', { name: 'Command palette' })).toBeNull();
+    expect(screen.getByRole('dialog', { name: 'Keyboard shortcuts' })).toBeInTheDocument();
+    fireEvent.keyDown(document.body, { key: 'k', ctrlKey: true });
+    fireEvent.keyDown(screen.getByRole('combobox'), { key: 'ArrowDown' });
+    expect(screen.getByRole('combobox')).toHaveAttribute('aria-activedescendant', 'opt-1');
+    fireEvent.keyDown(screen.getByRole('combobox'), { key: 'Escape' });
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
   it('marks the current view and project, and goes to the board by keys', () => {
     renderAt('/brief/beta', appWith(projects));
     const nav = screen.getByRole('navigation', { name: 'Main' });

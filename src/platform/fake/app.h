@@ -98,6 +98,7 @@ class FakeApp final : public App {
   void exit(int code) override;
   [[noreturn]] void restart() override;
   void cleanup_before_exit() override { ++cleanups; }
+  void resume_after_cleanup() override { ++resumes; }
   void spawn(std::function<void()> task) override;
   void run_on_main_thread(std::function<void()> task) override;
   Result<std::filesystem::path> resource_dir() const override;
@@ -132,6 +133,7 @@ class FakeApp final : public App {
   std::vector<std::string> urls_opened;
   std::vector<int> exit_codes;
   int cleanups = 0;
+  int resumes = 0;
 
  private:
   AppSpec m_spec;

@@ -67,6 +67,10 @@ void FakeSystem::sleep_for(std::chrono::milliseconds duration) {
   slept += duration;
 }
 
+ListenerOwner FakeSystem::loopback_listener_owner(std::uint16_t port) const {
+  return on_listener_owner(port);
+}
+
 std::optional<std::filesystem::path> FakeSystem::find_program(std::string_view name) const {
   const auto found = programs.find(std::string(name));
   if (found == programs.end()) return std::nullopt;

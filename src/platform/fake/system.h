@@ -25,6 +25,9 @@ class FakeSystem final : public System {
   bool folders_fail = false;
 
   std::function<bool(std::uint16_t port)> on_probe = [](std::uint16_t) { return false; };
+  std::function<ListenerOwner(std::uint16_t port)> on_listener_owner = [](std::uint16_t) {
+    return ListenerOwner::ThisUser;
+  };
   std::function<Result<CapturedRun>(const ProcessCommand&)> on_run_captured =
       [](const ProcessCommand&) -> Result<CapturedRun> { return CapturedRun{}; };
   std::function<Result<int>(const ProcessCommand&)> on_run_discarding =
@@ -49,6 +52,7 @@ class FakeSystem final : public System {
                               const std::optional<std::filesystem::path>& log) override;
   bool probe_tcp(std::uint16_t port, std::chrono::milliseconds timeout) override;
   void sleep_for(std::chrono::milliseconds duration) override;
+  ListenerOwner loopback_listener_owner(std::uint16_t port) const override;
   std::optional<std::filesystem::path> find_program(std::string_view name) const override;
   std::optional<std::filesystem::path> program_folder() const override;
 

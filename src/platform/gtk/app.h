@@ -30,6 +30,7 @@ class GtkApp final : public App {
   void exit(int code) override;
   [[noreturn]] void restart() override;
   void cleanup_before_exit() override;
+  void resume_after_cleanup() override;
   void spawn(std::function<void()> task) override;
   void run_on_main_thread(std::function<void()> task) override;
   Result<std::filesystem::path> resource_dir() const override;

@@ -1,9 +1,11 @@
 #include "src/platform/gtk/web_window.h"
 
 #include <cstdio>
+#include <system_error>
 
 #include "src/platform/bridge/bridge_script.h"
 #include "src/platform/bridge/command_router.h"
+#include "src/platform/download_path.h"
 #include "src/platform/gtk/app.h"
 #include "src/platform/gtk/scheme.h"
 
@@ -84,6 +86,44 @@ void paint_background(GtkWidget* window, Rgba color) {
   g_object_unref(provider);
 }
 
+bool path_taken(const std::filesystem::path& path) {
+  std::error_code error;
+  // A path that cannot be looked at counts as taken: nothing is written over it.
+  return std::filesystem::symlink_status(path, error).type() !=
+         std::filesystem::file_type::not_found;
+}
+
+// A download (the page saves a file through a link to an object address) goes
+// into the user's download folder under the page's name, never over a file
+// that is there: WebKit's own choice is the home folder when no download
+// folder is configured.
+gboolean decide_download_destination(WebKitDownload* download, gchar* suggested, gpointer) {
+  try {
+    DownloadFolderSources sources;
+    if (const char* xdg = g_getenv("XDG_DOWNLOAD_DIR")) sources.xdg_download_dir = xdg;
+    if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
+      sources.user_dirs_download = dir;
+    }
+    sources.home = g_get_home_dir();
+    std::filesystem::path folder = download_folder(sources);
+    auto path = g_mkdir_with_parents(folder.c_str(), 0755) == 0
+                    ? unused_download_path(folder, download_file_name(suggested ? suggested : ""),
+                                           path_taken)
+                    : std::nullopt;
+    char* uri = path ? g_filename_to_uri(path->c_str(), nullptr, nullptr) : nullptr;
+    if (!uri) {
+      webkit_download_cancel(download);
+      return TRUE;
+    }
+    webkit_download_set_allow_overwrite(download, FALSE);
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
+  } catch (...) {
+    webkit_download_cancel(download);
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::create(GtkApp& app,
@@ -112,6 +152,9 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::create(GtkApp& app,
 
   self->m_web_view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", self->m_content, nullptr));
+  self->m_web_context = webkit_web_view_get_context(self->m_web_view);
+  g_signal_connect(self->m_web_context, "download-started", G_CALLBACK(on_download_started),
+                   self.get());
   GdkRGBA background = gdk_color(options.background);
   webkit_web_view_set_background_color(self->m_web_view, &background);
 
@@ -130,6 +173,10 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::create(GtkApp& app,
   paint_background(window, options.background);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->m_web_view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self.get());
+  if (options.allow_navigation) {
+    self->m_allow_navigation = options.allow_navigation;
+    g_signal_connect(self->m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
+  }
 
   webkit_web_view_load_uri(self->m_web_view, options.url.c_str());
   gtk_widget_show_all(window);
@@ -141,6 +188,7 @@ GtkWebWindow::~GtkWebWindow() {
     g_signal_handlers_disconnect_by_data(m_window, this);
     gtk_widget_destroy(GTK_WIDGET(m_window));
   }
+  if (m_web_context) g_signal_handlers_disconnect_by_data(m_web_context, this);
   if (m_content) {
     g_signal_handlers_disconnect_by_data(m_content, this);
     g_object_unref(m_content);
@@ -173,6 +221,28 @@ void GtkWebWindow::on_destroy(GtkWidget*, gpointer self) {
   window->m_window = nullptr;
   window->m_web_view = nullptr;
   window->m_app.window_destroyed();
+}
+
+void GtkWebWindow::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+  auto* window = static_cast<GtkWebWindow*>(self);
+  // The context is shared: only this window's downloads are ours to place.
+  if (!window->m_web_view || webkit_download_get_web_view(download) != window->m_web_view) return;
+  g_signal_connect(download, "decide-destination", G_CALLBACK(decide_download_destination),
+                   nullptr);
+}
+
+gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  auto* window = static_cast<GtkWebWindow*>(self);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (window->m_allow_navigation(uri ? uri : "")) return FALSE;  // WebKit's default: go ahead
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 gboolean GtkWebWindow::on_call(WebKitUserContentManager*, JSCValue* message,

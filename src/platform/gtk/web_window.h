@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,14 +30,21 @@ class GtkWebWindow final : public Window, public std::enable_shared_from_this<Gt
  private:
   GtkWebWindow(GtkApp& app, std::string label) : m_app(app), m_label(std::move(label)) {}
   static void on_destroy(GtkWidget* widget, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
   static gboolean on_call(WebKitUserContentManager* manager, JSCValue* message,
                           WebKitScriptMessageReply* reply, gpointer self);
+  static void on_download_started(WebKitWebContext* context, WebKitDownload* download,
+                                  gpointer self);
 
   GtkApp& m_app;
   std::string m_label;
   GtkWindow* m_window = nullptr;
   WebKitWebView* m_web_view = nullptr;
   WebKitUserContentManager* m_content = nullptr;
+  // The view's web context, which outlives the window; it announces downloads.
+  WebKitWebContext* m_web_context = nullptr;
+  std::function<bool(const std::string&)> m_allow_navigation;
 };
 
 }  // namespace platform

@@ -120,8 +120,13 @@ Result<void> start_installer(std::span<const std::uint8_t> package, InstallMode,
   auto installer = extract_installer(package, kDirect, choose_elf);
   if (!installer) return installer.error();
   if (auto replaced = replace_program(program, installer->bytes); !replaced) return replaced;
+  // The lock goes first, so that the new program becomes the instance; when
+  // it cannot start, this one takes the lock back and goes on.
   if (hooks.before_exit) hooks.before_exit();
-  if (auto started = start_program(program); !started) return started;
+  if (auto started = start_program(program); !started) {
+    if (hooks.after_failed_start) hooks.after_failed_start();
+    return started;
+  }
   (hooks.exit_process ? hooks.exit_process : exit_now)(0);
   return {};
 }

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -112,20 +114,68 @@ Result<int> wait_for(pid_t pid) {
   return 128 + WTERMSIG(status);
 }
 
-// Reads both pipes to their end, whichever has data, so neither fills up.
-void drain(UniqueFd& out, UniqueFd& err, std::string& out_text, std::string& err_text) {
-  std::array<char, 4096> buffer;
-  while (out.valid() || err.valid()) {
-    std::array<pollfd, 2> fds{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0}};
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+// How long the pipes are still read once the child has ended: what it wrote
+// just before is taken, but a process it left behind that holds the pipes
+// (an engine that `init` started, say) cannot keep us waiting.
+constexpr auto kDrainAfterExit = std::chrono::milliseconds(250);
+// How often a child that has not ended is looked at when it writes nothing.
+constexpr int kExitPollMs = 20;
+
+// The child's exit code once it has ended; none while it runs.
+Result<std::optional<int>> poll_exit(pid_t pid) {
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == 0) return std::optional<int>();
+    if (done < 0) {
       if (errno == EINTR) continue;
+      return system_error(errno);
+    }
+    if (WIFEXITED(status)) return std::optional<int>(WEXITSTATUS(status));
+    return std::optional<int>(128 + WTERMSIG(status));
+  }
+}
+
+// Reads both pipes, whichever has data, so neither fills up, until the child
+// has ended and the pipes are at their end or the drain time after the exit
+// is over. Our ends are closed on return.
+Result<int> drain_until_exit(pid_t pid, UniqueFd& out, UniqueFd& err, std::string& out_text,
+                             std::string& err_text) {
+  using Clock = std::chrono::steady_clock;
+  std::array<char, 4096> buffer;
+  std::optional<int> exit_code;
+  Clock::time_point drain_end{};
+  const std::array<std::pair<UniqueFd*, std::string*>, 2> streams{std::pair{&out, &out_text},
+                                                                  std::pair{&err, &err_text}};
+  for (;;) {
+    if (!exit_code) {
+      auto ended = poll_exit(pid);
+      if (!ended) {
+        out.reset();
+        err.reset();
+        return ended.error();
+      }
+      if (*ended) {
+        exit_code = *ended;
+        drain_end = Clock::now() + kDrainAfterExit;
+      }
+    }
+    if (!out.valid() && !err.valid() && exit_code) break;
+    int timeout = kExitPollMs;
+    if (exit_code) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(drain_end - Clock::now()).count();
+      if (left <= 0) break;
+      timeout = static_cast<int>(left);
+    }
+    std::array<pollfd, 2> fds{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0}};
+    const int ready = ::poll(fds.data(), fds.size(), timeout);
+    if (ready < 0 && errno != EINTR) {
       // Closing our ends lets a writing child fail instead of blocking forever.
       out.reset();
       err.reset();
-      return;
     }
-    const std::array<std::pair<UniqueFd*, std::string*>, 2> streams{std::pair{&out, &out_text},
-                                                                    std::pair{&err, &err_text}};
+    if (ready <= 0) continue;
     for (std::size_t i = 0; i < streams.size(); ++i) {
       if (!streams[i].first->valid() || fds[i].revents == 0) continue;
       const ssize_t n = ::read(streams[i].first->get(), buffer.data(), buffer.size());
@@ -135,6 +185,9 @@ void drain(UniqueFd& out, UniqueFd& err, std::string& out_text, std::string& err
         streams[i].first->reset();
     }
   }
+  out.reset();
+  err.reset();
+  return *exit_code;
 }
 
 // Runs in the grandchild of a detached start: only async-signal-safe calls.
@@ -177,8 +230,7 @@ Result<CapturedRun> run_captured(const ProcessCommand& command) {
   err_write.reset();
 
   CapturedRun run;
-  drain(out_read, err_read, run.standard_output, run.standard_error);
-  auto code = wait_for(*pid);
+  auto code = drain_until_exit(*pid, out_read, err_read, run.standard_output, run.standard_error);
   if (!code) return code.error();
   run.exit_code = *code;
   return run;

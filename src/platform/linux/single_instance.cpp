@@ -137,6 +137,31 @@ Result<std::filesystem::path> single_instance_folder(std::string_view identifier
   return folder;
 }
 
+namespace {
+
+// Binds and listens on `socket_path` for the holder of `lock_fd`, replacing
+// whatever socket an ended instance left there; closes `lock_fd` on failure.
+Result<int> listen_for(int lock_fd, const std::filesystem::path& socket_path) {
+  auto address = socket_address(socket_path);
+  if (!address) {
+    ::close(lock_fd);
+    return address.error();
+  }
+  ::unlink(socket_path.c_str());
+  int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listen_fd < 0 ||
+      ::bind(listen_fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
+      ::listen(listen_fd, 8) != 0) {
+    Error error = io_error("listen on " + socket_path.string());
+    if (listen_fd >= 0) ::close(listen_fd);
+    ::close(lock_fd);
+    return error;
+  }
+  return listen_fd;
+}
+
+}  // namespace
+
 Result<std::variant<SingleInstance::Claim, SingleInstance::HandedOver>> SingleInstance::claim(
     const std::filesystem::path& folder, std::string_view identifier, const HandOver& ours) {
   std::filesystem::path lock_path = folder / (std::string(identifier) + ".lock");
@@ -160,32 +185,19 @@ Result<std::variant<SingleInstance::Claim, SingleInstance::HandedOver>> SingleIn
     return std::variant<Claim, HandedOver>(HandedOver{});
   }
 
-  // We hold the lock: whatever socket lies there was left by an instance
-  // that has ended.
-  ::unlink(socket_path.c_str());
-  int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listen_fd < 0 ||
-      ::bind(listen_fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
-      ::listen(listen_fd, 8) != 0) {
-    Error error = io_error("listen on " + socket_path.string());
-    if (listen_fd >= 0) ::close(listen_fd);
-    ::close(lock_fd);
-    return error;
-  }
-  return std::variant<Claim, HandedOver>(Claim{lock_fd, listen_fd, std::move(socket_path)});
+  auto listen_fd = listen_for(lock_fd, socket_path);
+  if (!listen_fd) return listen_fd.error();
+  return std::variant<Claim, HandedOver>(
+      Claim{lock_fd, *listen_fd, std::move(lock_path), std::move(socket_path)});
 }
 
 Result<std::unique_ptr<SingleInstance>> SingleInstance::serve(Claim claim, Listener on_hand_over) {
-  int wake[2];
-  if (::pipe2(wake, O_CLOEXEC) != 0) {
-    Error error = io_error("pipe");
-    ::close(claim.listen_fd);
-    ::close(claim.lock_fd);
-    return error;
+  std::unique_ptr<SingleInstance> instance(new SingleInstance(
+      std::move(claim.lock_path), std::move(claim.socket_path), std::move(on_hand_over)));
+  if (auto started = instance->start(claim.lock_fd, claim.listen_fd); !started) {
+    return started.error();
   }
-  return std::unique_ptr<SingleInstance>(new SingleInstance(claim.lock_fd, claim.listen_fd, wake[0],
-                                                            wake[1], std::move(claim.socket_path),
-                                                            std::move(on_hand_over)));
+  return instance;
 }
 
 Result<std::variant<SingleInstance::Primary, SingleInstance::HandedOver>> SingleInstance::acquire(
@@ -199,6 +211,48 @@ Result<std::variant<SingleInstance::Primary, SingleInstance::HandedOver>> Single
   auto served = serve(std::move(std::get<Claim>(*claimed)), std::move(on_hand_over));
   if (!served) return served.error();
   return std::variant<Primary, HandedOver>(Primary{std::move(*served)});
+}
+
+SingleInstance::SingleInstance(std::filesystem::path lock_path, std::filesystem::path socket_path,
+                               Listener listener)
+    : m_lock_path(std::move(lock_path)),
+      m_socket_path(std::move(socket_path)),
+      m_listener(std::move(listener)) {}
+
+Result<void> SingleInstance::serve_with(int lock_fd) {
+  auto listen_fd = listen_for(lock_fd, m_socket_path);
+  if (!listen_fd) return listen_fd.error();
+  return start(lock_fd, *listen_fd);
+}
+
+Result<void> SingleInstance::start(int lock_fd, int listen_fd) {
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC) != 0) {
+    Error error = io_error("pipe");
+    ::close(listen_fd);
+    ::close(lock_fd);
+    return error;
+  }
+  m_lock_fd = lock_fd;
+  m_listen_fd = listen_fd;
+  m_wake_read = wake[0];
+  m_wake_write = wake[1];
+  m_thread = std::thread([this] { serve_loop(); });
+  return {};
+}
+
+Result<void> SingleInstance::take_back() {
+  if (m_lock_fd >= 0) return {};
+  int lock_fd = ::open(m_lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_fd < 0) return io_error("open " + m_lock_path.string());
+  if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    Error error = errno == EWOULDBLOCK
+                      ? fail(Error::Code::Refused, "another instance holds the lock now")
+                      : io_error("flock");
+    ::close(lock_fd);
+    return error;
+  }
+  return serve_with(lock_fd);
 }
 
 namespace {
@@ -250,10 +304,10 @@ std::optional<SingleInstance::Claim> SingleInstance::take_passed(
   char end = 0;
   bool parsed = std::sscanf(value, "%d,%d%c", &lock_fd, &listen_fd, &end) == 2;
   ::unsetenv(kPassedClaim);
-  Claim claim{lock_fd, listen_fd, folder / (std::string(identifier) + ".sock")};
+  Claim claim{lock_fd, listen_fd, folder / (std::string(identifier) + ".lock"),
+              folder / (std::string(identifier) + ".sock")};
   if (!parsed || lock_fd < 0 || listen_fd < 0 || lock_fd == listen_fd ||
-      !is_open_on(lock_fd, folder / (std::string(identifier) + ".lock")) ||
-      !listens_on(listen_fd, claim.socket_path)) {
+      !is_open_on(lock_fd, claim.lock_path) || !listens_on(listen_fd, claim.socket_path)) {
     return std::nullopt;
   }
   // Still ours: a lock held elsewhere would make this flock fail.
@@ -271,16 +325,6 @@ HandOver this_launch(std::vector<std::string> args) {
   }
   return {std::move(args), buffer.data()};
 }
-
-SingleInstance::SingleInstance(int lock_fd, int listen_fd, int wake_read, int wake_write,
-                               std::filesystem::path socket_path, Listener listener)
-    : m_lock_fd(lock_fd),
-      m_listen_fd(listen_fd),
-      m_wake_read(wake_read),
-      m_wake_write(wake_write),
-      m_socket_path(std::move(socket_path)),
-      m_listener(std::move(listener)),
-      m_thread([this] { serve_loop(); }) {}
 
 SingleInstance::~SingleInstance() {
   release();

@@ -45,6 +45,7 @@ class SingleInstance {
   struct Claim {
     int lock_fd = -1;
     int listen_fd = -1;
+    std::filesystem::path lock_path;
     std::filesystem::path socket_path;
   };
 
@@ -68,25 +69,34 @@ class SingleInstance {
 
   // Stops listening, removes the socket and gives up the lock.
   void release();
+  // After release: takes the lock again and listens as before. Fails when
+  // another launch has taken it meanwhile.
+  Result<void> take_back();
 
   // A claim made by a launcher that then starts the program itself: the two
   // descriptors stay open across exec, named by one environment variable.
   static Result<void> pass_on_exec(const Claim& claim);
-  // Takes such a claim for `socket_path` (the variable is removed, the
-  // descriptors close on exec again); none when there is none or it does not
-  // hold that socket and its lock.
+  // Takes such a claim of this folder's lock and socket (the variable is
+  // removed, the descriptors close on exec again); none when there is none or
+  // it does not hold them.
   static std::optional<Claim> take_passed(const std::filesystem::path& folder,
                                           std::string_view identifier);
 
  private:
-  SingleInstance(int lock_fd, int listen_fd, int wake_read, int wake_write,
-                 std::filesystem::path socket_path, Listener listener);
+  SingleInstance(std::filesystem::path lock_path, std::filesystem::path socket_path,
+                 Listener listener);
+  // Listens on the socket while holding `lock_fd` (closed on failure).
+  Result<void> serve_with(int lock_fd);
+  // Serves `listen_fd` on the service's thread while holding `lock_fd` (both
+  // closed on failure).
+  Result<void> start(int lock_fd, int listen_fd);
   void serve_loop();
 
-  int m_lock_fd;
-  int m_listen_fd;
-  int m_wake_read;
-  int m_wake_write;
+  int m_lock_fd = -1;
+  int m_listen_fd = -1;
+  int m_wake_read = -1;
+  int m_wake_write = -1;
+  std::filesystem::path m_lock_path;
   std::filesystem::path m_socket_path;
   Listener m_listener;
   std::thread m_thread;

@@ -91,6 +91,11 @@ class LinuxSystem final : public System {
     std::this_thread::sleep_for(duration);
   }
 
+  ListenerOwner loopback_listener_owner(std::uint16_t port) const override {
+    return loopback_listener_owner_from(read_socket_table("/proc/net/tcp"),
+                                        read_socket_table("/proc/net/tcp6"), port, ::geteuid());
+  }
+
   std::optional<std::filesystem::path> find_program(std::string_view name) const override {
     return linux_process::find_on_search_path(name);
   }

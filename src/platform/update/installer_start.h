@@ -13,6 +13,9 @@ namespace platform {
 struct InstallHooks {
   // The application's clean-up before the process ends.
   std::function<void()> before_exit;
+  // Runs when the new program or installer could not be started after
+  // before_exit: the process goes on, and takes back what it gave up.
+  std::function<void()> after_failed_start;
   // Ends the process; the default flushes the standard streams and exits.
   std::function<void(int)> exit_process;
 };

@@ -14,9 +14,10 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::initializer_list<std:
 
 PackageKind detect_package_kind(std::span<const std::uint8_t> bytes) {
   // Local file header, empty archive, spanned archive; and the spanned form
-  // that starts with "00" before its first header.
+  // whose "PK00" marker comes before its first local header.
   if (starts_with(bytes, {'P', 'K', 3, 4}) || starts_with(bytes, {'P', 'K', 5, 6}) ||
-      starts_with(bytes, {'P', 'K', 7, 8}) || starts_with(bytes, {'0', '0', 'P', 'K', 3, 4}))
+      starts_with(bytes, {'P', 'K', 7, 8}) ||
+      starts_with(bytes, {'P', 'K', '0', '0', 'P', 'K', 3, 4}))
     return PackageKind::Zip;
   if (starts_with(bytes, {'M', 'Z'})) return PackageKind::Executable;
   if (starts_with(bytes, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}))

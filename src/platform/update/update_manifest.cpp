@@ -45,7 +45,8 @@ Result<ReleaseManifest> parse_release_manifest(std::string_view json_text) {
   json doc;
   try {
     doc = json::parse(json_text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Not only syntax: a number out of range (1e999) is an error of its own.
     return invalid(e.what());
   }
   if (!doc.is_object()) return invalid("the release JSON is not an object");

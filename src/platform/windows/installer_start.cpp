@@ -74,7 +74,10 @@ Result<void> start_installer(std::span<const std::uint8_t> package, InstallMode 
   std::wstring parameters = widen(windows_command_line(command.arguments));
   auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
       nullptr, L"open", widen(command.program).c_str(), parameters.c_str(), nullptr, SW_SHOW));
-  if (result <= 32) return fail(Error::Code::Refused, shell_execute_error_text(result));
+  if (result <= 32) {
+    if (hooks.after_failed_start) hooks.after_failed_start();
+    return fail(Error::Code::Refused, shell_execute_error_text(result));
+  }
   folder->keep();  // the installer runs on after this process
   (hooks.exit_process ? hooks.exit_process : exit_now)(0);
   return {};

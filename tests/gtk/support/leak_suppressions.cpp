@@ -17,6 +17,13 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:platform::GtkWebWindow::create\n";
 }
 
+// UndefinedBehaviorSanitizer's reports that belong to WebKit, in the file
+// beside these tests (the program under test gets the same file from the
+// test's environment).
+extern "C" const char* __ubsan_default_options() {
+  return "suppressions=" VQ_SOURCE_DIR "/tests/gtk/ubsan_suppressions.txt";
+}
+
 // Suppressions match function names, which the fast unwinder loses in
 // libraries built without frame pointers (WebKit, GLib): unwind slowly.
 extern "C" const char* __asan_default_options() {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <future>
+#include <stdexcept>
 
 namespace platform {
 namespace {
@@ -24,6 +25,16 @@ TEST(WorkerPool, RunsTasksSideBySide) {
   });
   EXPECT_TRUE(first_done.get_future().get());
   EXPECT_TRUE(second_done.get_future().get());
+}
+
+// A task that throws ends neither the program nor its worker.
+TEST(WorkerPool, AThrowingTaskLeavesTheWorkerRunning) {
+  WorkerPool pool(1);
+  std::promise<void> after;
+  pool.spawn([] { throw std::runtime_error("broken"); });
+  pool.spawn([] { throw 7; });
+  pool.spawn([&] { after.set_value(); });
+  EXPECT_EQ(after.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
 }  // namespace

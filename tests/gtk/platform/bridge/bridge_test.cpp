@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 
 #include "gtk/support/dialog_answerer.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/page_server.h"
+#include "gtk/support/url_recorder.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/gtk/app.h"
@@ -46,18 +49,7 @@ class GtkBridgeTest : public testing::Test {
     // The desktop's default handler for web addresses is a script that writes
     // down what it was asked to open.
     s_home = std::filesystem::temp_directory_path() / ("vq-gtk-bridge-" + std::to_string(getpid()));
-    std::filesystem::create_directories(s_home / "data/applications");
-    std::filesystem::create_directories(s_home / "config");
-    s_opened = s_home / "opened.txt";
-    std::filesystem::path recorder = s_home / "record.sh";
-    std::ofstream(recorder) << "#!/bin/sh\necho \"$1\" >> '" << s_opened.string() << "'\n";
-    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
-    std::ofstream(s_home / "data/applications/vq-recorder.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder.string()
-        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
-    std::ofstream(s_home / "config/mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/http=vq-recorder.desktop\n"
-        << "x-scheme-handler/https=vq-recorder.desktop\n";
+    s_opened = test_support::install_url_recorder(s_home);
     setenv("XDG_DATA_HOME", (s_home / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (s_home / "config").c_str(), 1);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
@@ -118,8 +110,10 @@ class GtkBridgeTest : public testing::Test {
     run_until([] { return false; }, std::chrono::milliseconds(300));
   }
 
-  void open(const std::string& url) {
+  void open(const std::string& url,
+            std::function<bool(const std::string&)> allow_navigation = nullptr) {
     WindowOptions options;
+    options.allow_navigation = std::move(allow_navigation);
     options.label = "main";
     options.title = "Bridge Test";
     options.url = url;
@@ -234,6 +228,36 @@ TEST_F(GtkBridgeTest, OnlyNewWindowLinksWithWebAddressesGoToTheOpener) {
   EXPECT_EQ(opener_calls, 1);
 }
 
+// The window asks its policy before the page goes anywhere; a refused
+// address leaves the page where it was, whether a link or a script asked.
+TEST_F(GtkBridgeTest, TheNavigationPolicyKeepsThePageWhereItIs) {
+  PageServer home;
+  PageServer away;
+  away.page("/", page("", "report({away: true});"));
+  home.page("/", page("<a id=\"link\" href=\"" + away.url("/") + "\">away</a>", R"js(
+    if (location.hash === '') {
+      location.hash = '#moved';
+      document.getElementById('link').click();
+      setTimeout(function () { location.href = ')js" + away.url("/?by-script") + R"js('; }, 100);
+      setTimeout(function () { report({href: location.href}); }, 600);
+    }
+  )js"));
+  std::mutex asked_mutex;
+  std::vector<std::string> asked;
+  const std::string origin = home.url("/");
+  open(origin, [&](const std::string& url) {
+    std::lock_guard lock(asked_mutex);
+    asked.push_back(url);
+    return url.rfind(origin, 0) == 0;
+  });
+  ASSERT_TRUE(wait_for_calls(1));
+  EXPECT_EQ(calls()[0].args, (nlohmann::json{{"href", origin + "#moved"}}));
+  std::lock_guard lock(asked_mutex);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), origin), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), away.url("/")), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), away.url("/?by-script")), asked.end());
+}
+
 TEST_F(GtkBridgeTest, AFrameOfAnotherOriginIsReportedWithItsOwnAddress) {
   PageServer top;
   PageServer other;
@@ -326,6 +350,49 @@ TEST_F(GtkBridgeTest, WindowsCanBeFoundAndBroughtForward) {
   m_app.reset();
   EXPECT_TRUE(
       run_until([&] { return view == nullptr && content == nullptr; }, std::chrono::seconds(5)));
+}
+
+// The page saves a file the way the web interface does: a link to an object
+// address with a download name, clicked while attached.
+constexpr const char* kSaveText = R"js(
+  function saveText(name, text) {
+    var address = URL.createObjectURL(new Blob([text], {type: 'text/csv'}));
+    var link = document.createElement('a');
+    link.href = address;
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(address); }, 1000);
+  }
+)js";
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST_F(GtkBridgeTest, ADownloadLandsInTheDownloadFolderWithoutReplacingAFile) {
+  std::filesystem::path folder = s_home / "saved" / "downloads";
+  setenv("XDG_DOWNLOAD_DIR", folder.c_str(), 1);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "activity.csv") << "kept";
+  PageServer server;
+  server.page("/", page("", std::string(kSaveText) + R"js(
+    saveText('activity.csv', 'time,project\n1,a\n');
+    setTimeout(function () { saveText('../../escape.csv', 'second'); }, 300);
+  )js"));
+  open(server.url("/"));
+  bool landed = run_until(
+      [&] {
+        return file_text(folder / "activity (2).csv") == "time,project\n1,a\n" &&
+               file_text(folder / "escape.csv") == "second";
+      },
+      std::chrono::seconds(10));
+  unsetenv("XDG_DOWNLOAD_DIR");
+  ASSERT_TRUE(landed);
+  EXPECT_EQ(file_text(folder / "activity.csv"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(s_home / "saved" / "escape.csv"));
 }
 
 }  // namespace

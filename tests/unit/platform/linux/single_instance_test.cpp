@@ -176,6 +176,32 @@ TEST(SingleInstance, ReleasingLetsTheNextLaunchBeFirstWhileItsChildrenRun) {
   ::waitpid(child, nullptr, 0);
 }
 
+// An update whose new program did not start gives the lock up and takes it
+// back: later launches hand over to this instance again, and a launch that
+// became the instance meanwhile keeps it.
+TEST(SingleInstance, AReleasedLockIsTakenBackUnlessAnotherInstanceHoldsIt) {
+  TempDir folder;
+  Inbox inbox;
+  auto primary = acquire_primary(folder.path(), inbox);
+  ASSERT_NE(primary, nullptr);
+  primary->release();
+  ASSERT_TRUE(primary->take_back()) << "the lock is free";
+  EXPECT_TRUE(primary->take_back()) << "taking back what is held changes nothing";
+  EXPECT_EQ(launch_second(folder.path(), folder.path()), 0);
+  ASSERT_TRUE(inbox.wait_for(1));
+
+  primary->release();
+  Inbox other_inbox;
+  auto other = acquire_primary(folder.path(), other_inbox);
+  ASSERT_NE(other, nullptr);
+  auto taken = primary->take_back();
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error().code, Error::Code::Refused);
+  EXPECT_EQ(launch_second(folder.path(), folder.path()), 0);
+  EXPECT_TRUE(other_inbox.wait_for(1));
+  EXPECT_EQ(inbox.hand_overs.size(), 1u);
+}
+
 TEST(SingleInstanceFolder, IsPrivateToTheUser) {
   TempDir runtime;
   std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);

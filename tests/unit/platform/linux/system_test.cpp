@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <future>
 #include <thread>
 
+#include "src/platform/linux/tcp_probe.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace platform {
@@ -52,6 +54,28 @@ TEST_F(LinuxSystem, DrainsBothStreamsWhileTheChildWrites) {
   ASSERT_TRUE(run);
   EXPECT_EQ(run->standard_output.size(), 1000000u);
   EXPECT_EQ(run->standard_error.size(), 2000000u);
+}
+
+// A process that the child leaves behind keeps the pipes open; the run ends
+// shortly after the child all the same, with what the child wrote.
+TEST_F(LinuxSystem, ARunEndsWithTheChildEvenWhenItsChildKeepsThePipes) {
+  const auto started = std::chrono::steady_clock::now();
+  const auto run =
+      system->run_captured(shell("echo before; echo warn >&2; sleep 6 & sleep 6 >&2 & exit 4"));
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(run) << run.error().message;
+  EXPECT_LT(took, 3s);
+  EXPECT_EQ(run->exit_code, 4);
+  EXPECT_EQ(run->standard_output, "before\n");
+  EXPECT_EQ(run->standard_error, "warn\n");
+}
+
+// A child that ends only after a while is waited for, however long it is silent.
+TEST_F(LinuxSystem, ASlowChildIsWaitedFor) {
+  const auto run = system->run_captured(shell("sleep 0.6; echo late; exit 2"));
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->standard_output, "late\n");
+  EXPECT_EQ(run->exit_code, 2);
 }
 
 TEST_F(LinuxSystem, NullInputEndsAtOnceAndTheEnvironmentIsTheGivenOne) {
@@ -145,6 +169,96 @@ TEST_F(LinuxSystem, ProbeConnectsOnlyToAListeningPort) {
   EXPECT_TRUE(system->probe_tcp(port, 300ms));
   close(listener);
   EXPECT_FALSE(system->probe_tcp(port, 300ms));
+}
+
+// A listening socket on 127.0.0.1 with a port of the system's choice.
+int listen_on_loopback(std::uint16_t& port) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 4) != 0)
+    return -1;
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
+TEST(SocketTables, TellWhoseListenerTakesLoopbackConnections) {
+  const std::string head =
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+      "timeout inode\n";
+  // Port 47821 is BACD; 127.0.0.1 prints as 0100007F on this machine's order.
+  const std::string loopback = htonl(INADDR_LOOPBACK) == 0x0100007F ? "0100007F" : "7F000001";
+  const std::string mapped =
+      (htonl(0xFFFF) == 0xFFFF0000 ? "0000000000000000FFFF0000" : "00000000000000000000FFFF") +
+      loopback;
+  auto row = [](const std::string& local, const char* state, int uid) {
+    return "   0: " + local + " 00000000:0000 " + state +
+           " 00000000:00000000 00:00000000 00000000  " + std::to_string(uid) +
+           "        0 4242 1 0000000000000000 100 0 0 10 0\n";
+  };
+  struct Case {
+    const char* name;
+    std::string tcp;
+    std::string tcp6;
+    ListenerOwner owner;
+  } cases[] = {
+      {"ours on 127.0.0.1", row(loopback + ":BACD", "0A", 1000), "", ListenerOwner::ThisUser},
+      {"theirs on 127.0.0.1", row(loopback + ":BACD", "0A", 1001), "", ListenerOwner::OtherUser},
+      {"theirs on every address", row("00000000:BACD", "0A", 0), "", ListenerOwner::OtherUser},
+      {"theirs on :: ", "", row(std::string(32, '0') + ":BACD", "0A", 7), ListenerOwner::OtherUser},
+      {"ours on the mapped address", "", row(mapped + ":BACD", "0A", 1000),
+       ListenerOwner::ThisUser},
+      {"ours beside theirs", row(loopback + ":BACD", "0A", 1000),
+       row(std::string(32, '0') + ":BACD", "0A", 5), ListenerOwner::OtherUser},
+      {"another port", row(loopback + ":BACE", "0A", 1001), "", ListenerOwner::Unknown},
+      {"a connection, not a listener", row(loopback + ":BACD", "01", 1001), "",
+       ListenerOwner::Unknown},
+      {"another address", row("0200007F:BACD", "0A", 1001), "", ListenerOwner::Unknown},
+      {"only ::1", "",
+       row(std::string(24, '0') + (htonl(1) == 1 ? "00000001" : "01000000") + ":BACD", "0A", 1001),
+       ListenerOwner::Unknown},
+      {"tables that cannot be read", "", "", ListenerOwner::Unknown},
+      {"a damaged row", "0: BACD 0A\n" + row("zz:BACD", "0A", 1001), "", ListenerOwner::Unknown},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(loopback_listener_owner_from(head + c.tcp, head + c.tcp6, 47821, 1000), c.owner)
+        << c.name;
+  }
+}
+
+TEST_F(LinuxSystem, TellsWhoseListenerHoldsALoopbackPort) {
+  std::uint16_t port = 0;
+  const int listener = listen_on_loopback(port);
+  ASSERT_GE(listener, 0);
+  EXPECT_EQ(system->loopback_listener_owner(port), ListenerOwner::ThisUser);
+  close(listener);
+  EXPECT_EQ(system->loopback_listener_owner(port), ListenerOwner::Unknown);
+
+  if (geteuid() != 0) GTEST_SKIP() << "a listener of another user needs root to make";
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::uint16_t theirs = 0;
+    int fd = -1;
+    if (setresgid(65534, 65534, 65534) == 0 && setresuid(65534, 65534, 65534) == 0)
+      fd = listen_on_loopback(theirs);
+    (void)!write(report[1], &theirs, sizeof theirs);
+    if (fd >= 0) pause();
+    _exit(0);
+  }
+  close(report[1]);
+  std::uint16_t theirs = 0;
+  ASSERT_EQ(::read(report[0], &theirs, sizeof theirs), static_cast<ssize_t>(sizeof theirs));
+  close(report[0]);
+  EXPECT_NE(theirs, 0);
+  EXPECT_EQ(system->loopback_listener_owner(theirs), ListenerOwner::OtherUser);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
 }
 
 TEST_F(LinuxSystem, VariablesThatAreNotUnicodeAreAbsent) {

@@ -31,7 +31,10 @@ TEST(PackageKind, ToldByTheFirstBytes) {
       {std::string("PK\x03\x04rest", 8), PackageKind::Zip},
       {std::string("PK\x05\x06rest", 8), PackageKind::Zip},
       {std::string("PK\x07\x08rest", 8), PackageKind::Zip},
-      {std::string("00PK\x03\x04rest", 10), PackageKind::Zip},
+      // The spanned-archive marker "PK00" before the first local header.
+      {std::string("PK00PK\x03\x04rest", 12), PackageKind::Zip},
+      {std::string("00PK\x03\x04rest", 10), PackageKind::Unknown},
+      {std::string("PK00PK\x05\x06", 8), PackageKind::Unknown},
       {"MZ\x90", PackageKind::Executable},
       {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1more", PackageKind::MsiPackage},
       {kElf, PackageKind::Elf},

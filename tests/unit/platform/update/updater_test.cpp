@@ -297,5 +297,25 @@ TEST_F(UpdaterTest, InstallReplacesTheProgramThenCleansUpAndExits) {
   }
 }
 
+// A new program that replaced the old file but cannot start: the clean-up
+// is undone and the process goes on with the error.
+TEST_F(UpdaterTest, ANewProgramThatCannotStartHandsTheCleanUpBack) {
+  const std::string broken = std::string(
+                                 "\x7F"
+                                 "ELF") +
+                             std::string(60, '\0');
+  serve_manifest(release(broken, keys));
+  std::vector<std::string> events;
+  hooks.install.before_exit = [&] { events.push_back("clean-up"); };
+  hooks.install.after_failed_start = [&] { events.push_back("taken back"); };
+  hooks.install.exit_process = [&](int code) { events.push_back("exit " + std::to_string(code)); };
+  auto updater = make_updater();
+  auto installed = updater.download_and_install(**updater.check());
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error().message.rfind("could not start the updated program: ", 0), 0u)
+      << installed.error().message;
+  EXPECT_EQ(events, (std::vector<std::string>{"clean-up", "taken back"}));
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,0 +1,233 @@
+// The task board and the file page in Debian's Chromium against the engine
+// stand-in: moves by drag and by keys, an edit reviewed and saved, a
+// conflicting write resolved both ways, markdown that tries to run script, and
+// a write by another agent that refreshes the open page.
+import assert from 'node:assert/strict';
+import { mkdir, readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { launchBrowser, newPage } from './support/browser.mjs';
+import { REPO, startEngine } from './support/engine.mjs';
+
+const ARTIFACTS = join(REPO, 'artifacts');
+const corpus = JSON.parse(await readFile(new URL('../test/xss-corpus.json', import.meta.url), 'utf8'));
+
+let engine;
+let browser;
+let slug;
+
+const PLAN = '## Build\n- [ ] Login form\n- [ ] Sign-up form\n- [ ] Reset password\n\n## Ship\n- [ ] Deploy\n';
+
+before(async () => {
+  await mkdir(ARTIFACTS, { recursive: true });
+  engine = await startEngine();
+  browser = await launchBrowser();
+  ({ slug } = await engine.api('POST', '/projects', { title: 'Web app', goal: 'A small web app.', plan: PLAN }));
+});
+
+after(async () => {
+  await browser?.close();
+  await engine?.stop();
+});
+
+/** For a person to look at: the page in both themes, and in a small window. */
+async function shots(page, name) {
+  const theme = () => page.evaluate(() => document.documentElement.dataset.theme);
+  const toggle = page.getByRole('button', { name: 'Toggle theme (Shift+T)' });
+  const size = page.viewportSize();
+  for (let turn = 0; turn < 2; turn++) {
+    await page.waitForTimeout(400); // let the entrance animations settle
+    const current = await theme();
+    await page.screenshot({ path: join(ARTIFACTS, `${name}-${current}.png`) });
+    await page.setViewportSize({ width: 800, height: 560 });
+    await page.screenshot({ path: join(ARTIFACTS, `${name}-${current}-small.png`) });
+    await page.setViewportSize(size);
+    await toggle.click();
+    await page.waitForFunction((was) => document.documentElement.dataset.theme !== was, current);
+  }
+}
+
+function stored(relative) {
+  return readFile(join(engine.root, 'projects', slug, relative), 'utf8');
+}
+
+async function until(check, what, timeout = 10_000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await check().catch(() => false);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+/** The file page of a note saved at notes/<name>.md, whose id is its path without ".md". */
+const notePage = (name) => `/file/${slug}/${encodeURIComponent(`notes/${name}`)}`;
+
+/** A signed-in page at the app's route. */
+async function openAt(t, route) {
+  const page = await newPage(browser);
+  t.after(() => page.context().close());
+  await page.goto(engine.appUrl);
+  // Signed in and sent to the landing page first, so that redirect cannot race the route below.
+  await page.waitForURL(/#\/cluster\//);
+  await page.goto(`${engine.origin}/app/#${route}`);
+  return page;
+}
+
+async function writeNote(relative, content) {
+  let base = '';
+  try {
+    const id = relative.replace(/\.md$/, '');
+    base = (await engine.api('GET', `/projects/${slug}/files/${encodeURIComponent(id)}?part=full`)).version;
+  } catch {
+    // a new file has no version
+  }
+  return engine.api('POST', `/projects/${slug}/files`, { path: relative, content, base_version: base });
+}
+
+const card = (page, title) => page.getByRole('button', { name: new RegExp(`^${title}\\.`) });
+const column = (page, label) => page.getByRole('region', { name: `${label} tasks` });
+const statusOf = async (id) => /^status: (.*)$/m.exec(await stored(`tasks/${id}.md`))?.[1];
+
+test('moves tasks by drag and by keys, and the engine stores each move', async (t) => {
+  const page = await openAt(t, `/board/${slug}`);
+  await card(page, 'Login form').waitFor();
+  assert.equal(await page.getByRole('progressbar', { name: 'Build' }).getAttribute('aria-valuenow'), '0');
+
+  await card(page, 'Login form').dragTo(column(page, 'Active'));
+  await column(page, 'Active').locator('.title', { hasText: 'Login form' }).waitFor();
+  await until(async () => (await statusOf('T-001')) === 'active', 'T-001 to be active on disk');
+
+  await card(page, 'Sign-up form').focus();
+  await page.keyboard.press('Alt+ArrowRight');
+  await until(async () => (await statusOf('T-002')) === 'active', 'T-002 to be active on disk');
+  await page.getByText('Sign-up form → Active').waitFor();
+  await card(page, 'Sign-up form').focus();
+  await page.keyboard.press('Alt+ArrowRight');
+  const dialog = page.getByRole('dialog', { name: 'What is blocking “Sign-up form”?' });
+  await dialog.getByLabel('Reason').fill('  Waiting for the mail provider  ');
+  await dialog.getByRole('button', { name: 'Mark blocked' }).click();
+  await until(async () => (await statusOf('T-002')) === 'blocked', 'T-002 to be blocked on disk');
+  assert.match(await stored('tasks/T-002.md'), /blocked_reason: "?Waiting for the mail provider"?/);
+
+  await card(page, 'Login form').dragTo(column(page, 'Done'));
+  const finish = page.getByRole('dialog', { name: 'Finish “Login form”' });
+  await finish.getByLabel('How it was done').fill('A form hook');
+  await finish.getByLabel('Why this way').fill('Less state to keep');
+  await finish.getByRole('button', { name: 'Mark done' }).click();
+  await until(async () => (await statusOf('T-001')) === 'done', 'T-001 to be done on disk');
+  await page.getByRole('progressbar', { name: 'Build', exact: true }).and(page.locator('[aria-valuenow="33"]')).waitFor();
+  await page.getByRole('complementary', { name: 'Timeline' }).getByText('A form hook').waitFor();
+  await shots(page, 'board');
+  assert.deepEqual(page.problems.filter((p) => p.startsWith('pageerror')), []);
+});
+
+const fileText = (page) => page.getByRole('textbox', { name: 'File text' });
+
+test('edits a file, reviews the diff and saves it', async (t) => {
+  await writeNote('notes/login.md', '---\ntitle: Login notes\n---\n# Login notes\n\nFirst line.\n');
+  const page = await openAt(t, notePage('login'));
+  await page.getByRole('button', { name: /Edit/ }).click();
+  const text = await fileText(page).inputValue();
+  await fileText(page).fill(text.replace('First line.', 'Second line.'));
+  await page.getByRole('button', { name: /Review changes/ }).click();
+  const diff = page.getByRole('region', { name: 'Changes' });
+  assert.deepEqual(await diff.locator('.add, .del').allTextContents(), ['- First line.', '+ Second line.']);
+  await shots(page, 'file-review');
+  await page.getByRole('button', { name: 'Save', exact: true }).click();
+  await page.getByRole('region', { name: 'Full text' }).getByText('Second line.').waitFor();
+  await shots(page, 'file');
+  assert.match(await stored('notes/login.md'), /Second line\./);
+});
+
+async function conflictOn(t, id, mine, theirs) {
+  await writeNote(`notes/${id}.md`, `# ${id}\n\nshared\n`);
+  const page = await openAt(t, notePage(id));
+  await page.getByRole('button', { name: /Edit/ }).click();
+  await fileText(page).fill(mine);
+  await writeNote(`notes/${id}.md`, theirs);
+  await page.keyboard.press('Control+s');
+  await page.getByRole('button', { name: 'Save', exact: true }).click();
+  const conflict = page.getByRole('alert', { name: 'Conflict' });
+  await conflict.waitFor();
+  if (id === 'c-mine') await shots(page, 'file-conflict');
+  assert.equal(await conflict.locator('pre').textContent(), await stored(`notes/${id}.md`));
+  return { page, conflict };
+}
+
+test('a conflicting write: save mine over theirs', async (t) => {
+  const { page, conflict } = await conflictOn(t, 'c-mine', '# c-mine\n\nmine\n', '# c-mine\n\ntheirs\n');
+  await conflict.getByRole('textbox', { name: 'Your version' }).fill('# c-mine\n\nmine and theirs\n');
+  await conflict.getByRole('button', { name: 'Save mine over theirs' }).click();
+  await page.getByRole('region', { name: 'Full text' }).getByText('mine and theirs').waitFor();
+  assert.match(await stored('notes/c-mine.md'), /mine and theirs/);
+});
+
+test('a conflicting write: keep theirs, drop mine', async (t) => {
+  const { page, conflict } = await conflictOn(t, 'c-theirs', '# c-theirs\n\nmine\n', '# c-theirs\n\ntheirs\n');
+  await conflict.getByRole('button', { name: 'Keep theirs, drop mine' }).click();
+  await page.getByRole('region', { name: 'Full text' }).getByText('theirs', { exact: true }).waitFor();
+  assert.match(await stored('notes/c-theirs.md'), /\ntheirs\n/);
+  await page.getByRole('button', { name: /Edit/ }).click();
+  assert.match(await fileText(page).inputValue(), /\ntheirs\n/);
+});
+
+test('asks before discarding an edit, in the page', async (t) => {
+  await writeNote('notes/discard.md', '# Discard\n\nkept\n');
+  const page = await openAt(t, notePage('discard'));
+  let nativeDialogs = 0;
+  page.on('dialog', (dialog) => {
+    nativeDialogs += 1;
+    dialog.dismiss();
+  });
+  await page.getByRole('button', { name: /Edit/ }).click();
+  await fileText(page).fill('changed');
+  await fileText(page).press('Escape');
+  const question = page.getByRole('dialog', { name: 'Discard your changes to this file?' });
+  await question.getByRole('button', { name: 'Keep editing' }).click();
+  assert.equal(await fileText(page).inputValue(), 'changed');
+  await page.getByRole('button', { name: /Cancel/ }).click();
+  await question.getByRole('button', { name: 'Discard' }).click();
+  await page.getByRole('region', { name: 'Summary' }).waitFor();
+  assert.equal(nativeDialogs, 0);
+});
+
+test('markdown that tries to run script renders without running anything', async (t) => {
+  const body = corpus.map((row) => `### ${row.family}\n\n${row.markdown}\n`).join('\n');
+  await writeNote('notes/xss.md', `---\ntitle: Hostile\n---\n${body}`);
+  const page = await openAt(t, notePage('xss'));
+  page.on('dialog', (dialog) => dialog.dismiss());
+  const prose = page.locator('.prose');
+  await prose.waitFor();
+  // Move over and click everything that could carry a handler or an address.
+  for (const element of await prose.locator('a, div, p, button, svg, details, summary').all()) {
+    await element.hover({ timeout: 1000 }).catch(() => undefined);
+    await element.click({ timeout: 1000, noWaitAfter: true }).catch(() => undefined);
+  }
+  await page.waitForTimeout(300);
+  const url = new URL(page.url());
+  assert.equal(url.origin, engine.origin);
+  assert.equal(await page.evaluate(() => window.__xss), undefined);
+  assert.equal(await prose.locator('script, iframe, form, img, style, meta, object, embed').count(), 0);
+});
+
+test('outside links open apart from the app and wiki links stay inside it', async (t) => {
+  const outside = `${engine.origin}/outside-page`;
+  await writeNote('notes/links.md', `# Links\n\n[outside](${outside}) and [[notes/login|the login notes]]\n`);
+  const page = await openAt(t, notePage('links'));
+  const popup = page.waitForEvent('popup');
+  await page.getByRole('link', { name: 'outside' }).click();
+  assert.equal((await popup).url(), outside);
+  assert.ok(page.url().endsWith(`#${notePage('links')}`), page.url());
+  await page.getByRole('link', { name: 'the login notes' }).click();
+  await page.locator('header').getByRole('heading', { name: 'Login notes' }).waitFor();
+});
+
+test('a write by another agent refreshes the open page', async (t) => {
+  await writeNote('notes/live.md', '# Live\n\nbefore\n');
+  const page = await openAt(t, notePage('live'));
+  await page.getByRole('region', { name: 'Full text' }).getByText('before').waitFor();
+  await writeNote('notes/live.md', '# Live\n\nafter\n');
+  await page.getByRole('region', { name: 'Full text' }).getByText('after').waitFor({ timeout: 10_000 });
+});
