@@ -1,11 +1,9 @@
 import { act, render } from '@testing-library/react';
-import { StrictMode } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { TOKEN_KEY, browserAdapter, type Adapter } from './adapter';
 import { AppProvider } from './AppProvider';
 import { useApp, type AppState } from './app-state';
 import { desktopAdapter } from './desktop';
-import { startSignIn, type HeadStart } from './headStart';
 import { FakeEventSource, activityEvent, useFakeClockAndStream } from './test-support';
 import type { ActivityEvent, HealthReport } from './types';
 
@@ -46,18 +44,17 @@ function fakeAdapter(token: string | null = 'tok'): Adapter & { activity: string
 }
 
 /** Renders the provider and keeps every state it offered, newest last. */
-function mount(adapter: Adapter, { headStart, strict = false }: { headStart?: HeadStart; strict?: boolean } = {}) {
+function mount(adapter: Adapter) {
   const seen: AppState[] = [];
   function Probe() {
     seen.push(useApp());
     return null;
   }
-  const tree = (
-    <AppProvider adapter={adapter} headStart={headStart}>
+  const view = render(
+    <AppProvider adapter={adapter}>
       <Probe />
-    </AppProvider>
+    </AppProvider>,
   );
-  const view = render(strict ? <StrictMode>{tree}</StrictMode> : tree);
   const now = () => seen.at(-1) as AppState;
   return { seen, now, view, statuses: () => [...new Set(seen.map((state) => state.status))] };
 }
@@ -105,35 +102,6 @@ describe('boot', () => {
     expect(engine.requests[0]?.auth).toBe(`Bearer ${used}`);
     expect(window.location.hash).toBe(after);
     expect(localStorage.getItem(TOKEN_KEY)).toBe(used);
-  });
-
-  it('takes over a sign-in started before it mounted, in the same order, and asks afresh on retry', async () => {
-    const engine = fakeEngine();
-    const adapter = fakeAdapter('tok');
-    const headStart = startSignIn(adapter);
-    await settle();
-    expect(engine.paths()).toEqual(['/health']);
-    const { now } = mount(adapter, { headStart, strict: true });
-    await settle();
-    expect(now().status).toBe('ok');
-    expect(adapter.loadToken).toHaveBeenCalledTimes(1);
-    expect(engine.requests).toEqual([
-      { path: '/health', auth: 'Bearer tok' },
-      { path: '/projects', auth: 'Bearer tok' },
-    ]);
-    act(() => now().retry());
-    await settle();
-    expect(engine.paths().slice(2)).toEqual(['/health', '/projects']);
-  });
-
-  it('reports a refused early health request as the boot would have', async () => {
-    const engine = fakeEngine();
-    engine.health = () => new Response(JSON.stringify({ error: 'unauthorized', message: 'bad token' }), { status: 401 });
-    const adapter = fakeAdapter('tok');
-    const { now } = mount(adapter, { headStart: startSignIn(adapter) });
-    await settle();
-    expect(now().status).toBe('unauthorized');
-    expect(engine.paths()).toEqual(['/health']);
   });
 
   it('stops at no_token without any request', async () => {

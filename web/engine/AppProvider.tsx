@@ -3,7 +3,6 @@ import type { Adapter } from './adapter';
 import { TOKEN_KEY } from './adapter';
 import { AppContext, type AppState, type AppStatus } from './app-state';
 import { EngineClient, isApiError } from './client';
-import type { HeadStart } from './headStart';
 import type { HealthReport, Project } from './types';
 import { useLiveActivity } from './useLiveActivity';
 import { useSettings } from './useSettings';
@@ -28,10 +27,8 @@ function messageOf(error: unknown): string {
 }
 
 /** The root of all page state: sign-in, engine status, projects, live activity, settings and toasts. */
-export function AppProvider({ adapter, headStart, children }: { adapter: Adapter; headStart?: HeadStart; children?: ReactNode }) {
+export function AppProvider({ adapter, children }: { adapter: Adapter; children?: ReactNode }) {
   const token = useRef<string | null>(null);
-  // Used up by the first boot that gets past the token; every later boot asks for itself.
-  const early = useRef(headStart ?? null);
   const api = useMemo(() => new EngineClient(adapter.apiBase(), () => token.current), [adapter]);
 
   const [status, setStatus] = useState<AppStatus>('starting');
@@ -62,19 +59,17 @@ export function AppProvider({ adapter, headStart, children }: { adapter: Adapter
   const boot = useCallback(async () => {
     const run = ++bootRun.current;
     const current = () => mounted.current && run === bootRun.current;
-    const started = token.current ? null : early.current;
     try {
       if (!token.current) {
-        const loaded = await (started ? started.token : adapter.loadToken());
+        const loaded = await adapter.loadToken();
         if (!current()) return;
-        if (started) early.current = null;
         if (!loaded) {
           setStatus('no_token');
           return;
         }
         token.current = loaded;
       }
-      const report = await (started ? started.health : api.health());
+      const report = await api.health();
       if (!current()) return;
       const drive = missingDrive(report);
       if (drive) {

@@ -2,7 +2,6 @@ import { lazy, Suspense, type ReactNode } from 'react';
 import { HashRouter, Route, Routes, useLocation } from 'react-router';
 import type { Adapter } from '../engine/adapter';
 import { AppProvider } from '../engine/AppProvider';
-import type { HeadStart } from '../engine/headStart';
 import { IndexRedirect } from './IndexRedirect';
 import { Shell } from './Shell';
 import { ShortcutProvider } from './shortcuts';
@@ -54,9 +53,9 @@ const loading = (
 );
 
 /** The component tree of the web interface, outermost first. */
-export function App({ adapter, headStart }: { adapter: Adapter; headStart?: HeadStart }) {
+export function App({ adapter }: { adapter: Adapter }) {
   return (
-    <AppProvider adapter={adapter} headStart={headStart}>
+    <AppProvider adapter={adapter}>
       <ShortcutProvider>
         <UpdateBanner />
         <HashRouter>
