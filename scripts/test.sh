@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test suite:
-# C++ (plain and with AddressSanitizer + UBSan), the web interface (Vitest),
+# C++ (plain and with AddressSanitizer + UBSan), the Windows system services
+# (cross-built with mingw-w64, run under wine), the web interface (Vitest),
 # the engine stand-in (node --test) and the end-to-end tests in Chromium.
 # Every suite runs even when an earlier one failed; the exit code is non-zero
 # when any failed.
@@ -41,6 +42,7 @@ sanitized_tests() {
     with_display ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitizer
 }
 stage "C++ tests with sanitizers" sanitized_tests
+stage "Windows services" with_display env VQ_JOBS="$jobs" scripts/windows-tests.sh
 stage "web tests" bash -c "cd web && npx vitest run"
 if compgen -G "engine/test/*.test.mjs" >/dev/null; then
   stage "engine tests" node --test --test-concurrency="$jobs" engine/test/

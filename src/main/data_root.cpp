@@ -2,6 +2,7 @@
 
 #include "src/main/locator.h"
 #include "src/platform/unicode_text.h"
+#include "src/platform/utf8_path.h"
 
 namespace velmo_quillanthorpe {
 namespace {
@@ -15,7 +16,8 @@ constexpr const char* kDefaultBase = "/srv/Quillanthorpe";
 #endif
 
 std::optional<std::filesystem::path> locator_path(const platform::System& system) {
-  if (auto path = system.environment_variable("QUILLANTHORPE_LOCATOR")) return *path;
+  if (auto path = system.environment_variable("QUILLANTHORPE_LOCATOR"))
+    return platform::path_from_utf8(*path);
   if (auto base = system.known_folder(platform::KnownFolder::LocalAppData))
     return *base / "VelmoQuillanthorpe" / "locator.toml";
   return std::nullopt;
@@ -33,10 +35,11 @@ std::optional<std::string> root_from_locator(const platform::System& system) {
 
 ResolvedRoot resolve_data_root(const platform::System& system) {
   if (auto root = system.environment_variable("QUILLANTHORPE_ROOT"))
-    return {*root, RootOrigin::Explicit};
-  if (auto root = root_from_locator(system)) return {*root, RootOrigin::Explicit};
-  const std::filesystem::path base =
-      system.environment_variable("QUILLANTHORPE_DEFAULT_ROOT").value_or(kDefaultBase);
+    return {platform::path_from_utf8(*root), RootOrigin::Explicit};
+  if (auto root = root_from_locator(system))
+    return {platform::path_from_utf8(*root), RootOrigin::Explicit};
+  const std::filesystem::path base = platform::path_from_utf8(
+      system.environment_variable("QUILLANTHORPE_DEFAULT_ROOT").value_or(kDefaultBase));
   if (system.exists(base / "config.toml")) return {base, RootOrigin::Default};
   const auto profile = system.known_folder(platform::KnownFolder::UserProfile);
   return {profile.value_or(".") / "Quillanthorpe", RootOrigin::Default};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "src/platform/utf8_path.h"
+
 namespace velmo_quillanthorpe {
 namespace {
 
@@ -23,9 +25,9 @@ platform::ProcessCommand engine_command(const EnginePaths& paths, const std::fil
                                         const platform::System& system) {
   std::vector<std::string> environment = system.environment();
   std::erase_if(environment, names_root_variable);
-  environment.push_back(std::string(kRootVariable) + "=" + root.string());
+  environment.push_back(std::string(kRootVariable) + "=" + platform::path_to_utf8(root));
   return {.program = paths.node,
-          .args = {paths.script.string()},
+          .args = {platform::path_to_utf8(paths.script)},
           .environment = std::move(environment),
           .input = platform::StandardInput::Null};
 }

@@ -1,5 +1,6 @@
 #include "src/main/engine_files.h"
 
+#include "src/platform/utf8_path.h"
 #include "src/platform/utf8_repair.h"
 
 namespace velmo_quillanthorpe {
@@ -23,8 +24,8 @@ std::string without_verbatim_prefix(std::string folder) {
 std::optional<EnginePaths> find_engine_files(const ShellHost& host,
                                              const platform::System& system) {
   if (const auto resources = host.resource_dir()) {
-    const std::filesystem::path folder =
-        without_verbatim_prefix(platform::replace_invalid_utf8(resources->string()));
+    const std::filesystem::path folder = platform::path_from_utf8(without_verbatim_prefix(
+        platform::replace_invalid_utf8(platform::path_to_utf8(*resources))));
     EnginePaths bundled{folder / "bundle" / "node" / kBundledNode,
                         folder / "bundle" / "engine" / "quillanthorpe.mjs"};
     if (system.exists(bundled.node) && system.exists(bundled.script)) return bundled;

@@ -2,6 +2,7 @@
 
 #include "src/main/engine_command.h"
 #include "src/platform/unicode_text.h"
+#include "src/platform/utf8_path.h"
 #include "src/platform/utf8_repair.h"
 
 namespace velmo_quillanthorpe {
@@ -59,14 +60,16 @@ bool check_git(platform::System& system) {
 void init_data_root(ShellHost& host, platform::System& system, const EnginePaths& paths,
                     const std::filesystem::path& root) {
   auto command = engine_command(paths, root, system);
-  command.args.insert(command.args.end(), {"init", "--root", root.string(), "--locator"});
+  command.args.insert(command.args.end(),
+                      {"init", "--root", platform::path_to_utf8(root), "--locator"});
   const auto run = system.run_captured(command);
   if (run && run->exit_code == 0) return;
   const std::string detail = run ? std::string(platform::trim_white_space(
                                        platform::replace_invalid_utf8(run->standard_error)))
                                  : run.error().message;
   show_error_box(host, "Velmo Quillanthorpe could not set up its folder at " +
-                           platform::replace_invalid_utf8(root.string()) + ".\n\n" + detail);
+                           platform::replace_invalid_utf8(platform::path_to_utf8(root)) + ".\n\n" +
+                           detail);
 }
 
 bool start_engine(ShellHost& host, platform::System& system, const EnginePaths& paths,

@@ -27,6 +27,8 @@ bool main_window_navigation(platform::App& app, std::string_view url) {
   static const auto engine_pages = platform::UrlPattern::parse(REMOTE_URL_PATTERN);
   if (engine_pages && engine_pages->test(url)) return true;
   const std::string scheme = scheme_of(url);
+  // A page's own object address (an export it saves) names the engine's origin inside it.
+  if (scheme == "blob") return engine_pages && engine_pages->test(url.substr(5));
   if (std::find(kOpenerSchemes.begin(), kOpenerSchemes.end(), scheme) != kOpenerSchemes.end())
     (void)app.open_url(url);
   return false;

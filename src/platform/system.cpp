@@ -1,5 +1,7 @@
 #include "src/platform/system.h"
 
+#include "src/platform/utf8_path.h"
+
 namespace platform {
 
 std::optional<std::string> System::environment_bytes(std::string_view name) const {
@@ -13,19 +15,19 @@ std::optional<std::string> System::environment_bytes(std::string_view name) cons
 std::optional<std::filesystem::path> System::known_folder(KnownFolder folder) const {
   switch (folder) {
     case KnownFolder::LocalAppData:
-      if (auto value = environment_variable("LOCALAPPDATA")) return std::filesystem::path(*value);
+      if (auto value = environment_variable("LOCALAPPDATA")) return path_from_utf8(*value);
 #ifndef _WIN32
       // The XDG base-directory rules: an empty XDG_DATA_HOME counts as unset.
       if (auto value = environment_variable("XDG_DATA_HOME"); value && !value->empty())
-        return std::filesystem::path(*value);
+        return path_from_utf8(*value);
       if (auto home = environment_variable("HOME"))
-        return std::filesystem::path(*home) / ".local" / "share";
+        return path_from_utf8(*home) / ".local" / "share";
 #endif
       return std::nullopt;
     case KnownFolder::UserProfile:
-      if (auto value = environment_variable("USERPROFILE")) return std::filesystem::path(*value);
+      if (auto value = environment_variable("USERPROFILE")) return path_from_utf8(*value);
 #ifndef _WIN32
-      if (auto home = environment_variable("HOME")) return std::filesystem::path(*home);
+      if (auto home = environment_variable("HOME")) return path_from_utf8(*home);
 #endif
       return std::nullopt;
   }

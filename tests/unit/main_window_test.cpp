@@ -52,6 +52,9 @@ TEST(MainWindow, StaysOnTheEnginesPages) {
       {"javascript:alert(1)", false, false},
       {"data:text/html,hi", false, false},
       {"about:blank", false, false},
+      {"blob:http://127.0.0.1:47821/5c1e0f9a-2d4b-4c55-9e0e-1b2a3c4d5e6f", true, false},
+      {"blob:https://evil.example/5c1e0f9a", false, false},
+      {"blob:null/5c1e0f9a", false, false},
       {"", false, false},
   };
   for (const auto& c : cases) {

@@ -1,12 +1,9 @@
 #include "src/platform/bridge/z85.h"
 
-#include <sys/random.h>
-
 #include <array>
-#include <cerrno>
 #include <cstddef>
 
-#include "src/platform/fatal.h"
+#include "src/platform/random_bytes.h"
 
 namespace platform {
 namespace {
@@ -36,15 +33,7 @@ std::optional<std::string> z85_encode(std::span<const std::uint8_t> bytes) {
 
 std::string make_invoke_key() {
   std::array<std::uint8_t, 16> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      fatal_stop("the system's random generator failed");
-    }
-    filled += static_cast<std::size_t>(got);
-  }
+  fill_random_bytes(bytes);
   return *z85_encode(bytes);
 }
 

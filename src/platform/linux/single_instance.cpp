@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <nlohmann/json.hpp>
 
 namespace platform {
 namespace {
@@ -80,25 +79,6 @@ std::optional<std::string> read_to_end(int fd, std::size_t limit) {
   }
 }
 
-std::string encode(const HandOver& hand_over) {
-  nlohmann::json message = {{"cwd", hand_over.cwd}, {"args", hand_over.args}};
-  return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::optional<HandOver> decode(const std::string& text) {
-  auto message = nlohmann::json::parse(text, nullptr, false);
-  if (!message.is_object() || !message["cwd"].is_string() || !message["args"].is_array()) {
-    return std::nullopt;
-  }
-  HandOver hand_over;
-  hand_over.cwd = message["cwd"].get<std::string>();
-  for (const auto& arg : message["args"]) {
-    if (!arg.is_string()) return std::nullopt;
-    hand_over.args.push_back(arg.get<std::string>());
-  }
-  return hand_over;
-}
-
 // Sends our launch to the running instance. A listener of another user is
 // never told anything.
 Result<void> hand_over_to(const sockaddr_un& address, const HandOver& ours) {
@@ -115,7 +95,7 @@ Result<void> hand_over_to(const sockaddr_un& address, const HandOver& ours) {
     return fail(Error::Code::Refused, "the single-instance socket belongs to another user");
   }
   set_timeouts(fd);
-  if (!write_all(fd, encode(ours))) return io_error("send");
+  if (!write_all(fd, encode_hand_over(ours))) return io_error("send");
   ::shutdown(fd, SHUT_WR);
   read_to_end(fd, 16);  // the listener's "ok", or the time-out
   return {};
@@ -357,7 +337,7 @@ void SingleInstance::serve_loop() {
     std::optional<HandOver> hand_over;
     if (peer_is_us(fd)) {
       set_timeouts(fd);
-      if (auto text = read_to_end(fd, kMaxMessage)) hand_over = decode(*text);
+      if (auto text = read_to_end(fd, kMaxMessage)) hand_over = decode_hand_over(*text);
       if (hand_over) write_all(fd, "ok");
     }
     ::close(fd);

@@ -9,15 +9,10 @@
 #include <variant>
 #include <vector>
 
+#include "src/platform/hand_over.h"
 #include "src/platform/result.h"
 
 namespace platform {
-
-// What a later launch hands to the running instance.
-struct HandOver {
-  std::vector<std::string> args;
-  std::string cwd;
-};
 
 // The folder that holds the lock and the socket: $XDG_RUNTIME_DIR when it is
 // a private folder of ours, else /tmp/<identifier>-<uid> (made private).

@@ -1,0 +1,120 @@
+#include "tests/windows/support/helpers.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "src/platform/windows/single_instance.h"
+#include "src/platform/windows/wide_text.h"
+
+namespace platform::testing_windows {
+namespace {
+
+void write_file(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+}
+
+std::filesystem::path self() {
+  return *make_system()->program_folder() / [] {
+    wchar_t buffer[MAX_PATH];
+    GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    return std::filesystem::path(buffer).filename();
+  }();
+}
+
+}  // namespace
+
+ProcessCommand helper(std::vector<std::string> args) {
+  args.insert(args.begin(), "--helper");
+  return {.program = self(), .args = std::move(args), .environment = std::nullopt};
+}
+
+int run_helper(const std::vector<std::string>& args) {
+  const std::string mode = args.empty() ? "" : args[0];
+  // print <stdout> <stderr> <exit code>
+  if (mode == "print" && args.size() == 4) {
+    std::fwrite(args[1].data(), 1, args[1].size(), stdout);
+    std::fwrite(args[2].data(), 1, args[2].size(), stderr);
+    return std::stoi(args[3]);
+  }
+  // flood <bytes>: that many bytes on each stream, alternating in blocks, far
+  // more than a pipe holds.
+  if (mode == "flood" && args.size() == 2) {
+    const std::string block(4096, 'x');
+    for (long sent = 0, total = std::stol(args[1]); sent < total; sent += 4096) {
+      std::fwrite(block.data(), 1, block.size(), stdout);
+      std::fwrite(block.data(), 1, block.size(), stderr);
+    }
+    return 0;
+  }
+  // words <file> <args...>: the arguments, one a line.
+  if (mode == "words" && args.size() >= 2) {
+    std::string text;
+    for (std::size_t i = 2; i < args.size(); ++i) text += args[i] + "\n";
+    write_file(utf8_path(args[1]), text);
+    return 0;
+  }
+  // env <name>: the variable's value, or "<unset>".
+  if (mode == "env" && args.size() == 2) {
+    auto value = make_system()->environment_variable(args[1]);
+    std::printf("%s", value ? value->c_str() : "<unset>");
+    return 0;
+  }
+  // detach <log> <marker>: starts "linger" detached and ends at once.
+  if (mode == "detach" && args.size() == 3) {
+    auto started = make_system()->start_detached(helper({"linger", args[2]}), utf8_path(args[1]));
+    return started ? 0 : 2;
+  }
+  // linger <marker>: outlives whoever started it, then leaves the marker.
+  if (mode == "linger" && args.size() == 2) {
+    Sleep(700);
+    std::printf("lingered\n");
+    std::fflush(stdout);
+    write_file(utf8_path(args[1]), "done");
+    return 0;
+  }
+  // second <identifier> <args...>: a later launch; 0 when it handed over.
+  if (mode == "second" && args.size() >= 2) {
+    HandOver ours{{args.begin() + 2, args.end()}, path_text(std::filesystem::current_path())};
+    auto acquired = SingleInstance::acquire(args[1], ours, [](HandOver) {});
+    if (!acquired) return 2;
+    return std::holds_alternative<SingleInstance::HandedOver>(*acquired) ? 0 : 3;
+  }
+  std::fprintf(stderr, "unknown helper mode\n");
+  return 64;
+}
+
+std::string unique_name(std::string_view base) {
+  static std::atomic<int> counter{0};
+  return std::string(base) + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(counter++);
+}
+
+TempFolder::TempFolder()
+    : m_path(std::filesystem::temp_directory_path() / unique_name("vq-windows-test")) {
+  std::filesystem::create_directories(m_path);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string read_whole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path utf8_path(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string path_text(const std::filesystem::path& path) {
+  return windows::narrow(path.wstring());
+}
+
+}  // namespace platform::testing_windows
