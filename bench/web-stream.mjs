@@ -6,11 +6,10 @@
 // Events are recorded through the stand-in at the given rate; the page counts
 // what reaches its subscribers and watches for long main-thread tasks. It
 // passes when every event arrives exactly once and no task reaches 50 ms.
-import { join } from 'node:path';
 import { parseArgs } from 'node:util';
-import { pathToFileURL } from 'node:url';
 import { launchBrowser, newPage } from '../web/e2e/support/browser.mjs';
-import { REPO, startEngine } from '../web/e2e/support/engine.mjs';
+import { startEngine } from '../web/e2e/support/engine.mjs';
+import { buildPage, serveBuiltPage } from '../web/e2e/support/built-page.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -23,8 +22,6 @@ const SECONDS = Number(values.seconds);
 const TOTAL = RATE * SECONDS;
 const LONG_TASK_MS = 50;
 
-const WEB = join(REPO, 'web');
-const ENTRY = '\0bench-entry';
 
 // The page: the production provider and browser adapter, a view that renders
 // from the state on every event, and a subscriber that counts deliveries.
@@ -71,39 +68,6 @@ function Live() {
 createRoot(document.getElementById('root')).render(h(AppProvider, { adapter: browserAdapter() }, h(Live)));
 `;
 
-async function buildPage() {
-  const viteEntry = join(WEB, 'node_modules', 'vite', 'dist', 'node', 'index.js');
-  const { build } = await import(pathToFileURL(viteEntry).href);
-  const result = await build({
-    root: WEB,
-    configFile: false,
-    logLevel: 'warn',
-    define: { 'process.env.NODE_ENV': '"production"' },
-    plugins: [
-      {
-        name: 'bench-entry',
-        resolveId: (id) => (id === ENTRY ? ENTRY : null),
-        load: (id) => (id === ENTRY ? ENTRY_SOURCE : null),
-      },
-    ],
-    build: {
-      write: false,
-      minify: true,
-      rollupOptions: { input: ENTRY, output: { entryFileNames: 'entry.js', chunkFileNames: '[name].js' } },
-    },
-  });
-  const files = new Map();
-  for (const output of [result].flat()) {
-    for (const chunk of output.output) files.set(chunk.fileName, chunk.type === 'chunk' ? chunk.code : chunk.source);
-  }
-  files.set(
-    'index.html',
-    '<!doctype html><html><head><meta charset="utf-8"><title>bench</title></head>' +
-      '<body><div id="root"></div><script type="module" src="./entry.js"></script></body></html>',
-  );
-  return files;
-}
-
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function waitFor(page, check, timeoutMs, arg) {
@@ -117,19 +81,13 @@ async function waitFor(page, check, timeoutMs, arg) {
 }
 
 async function main() {
-  const files = await buildPage();
+  const files = await buildPage(ENTRY_SOURCE);
   const engine = await startEngine({ requireDist: false });
   const browser = await launchBrowser();
   try {
     const page = await newPage(browser);
     // The page is served from the engine's own origin, so it reaches the API as the real page does.
-    await page.route(`${engine.origin}/bench/**`, (route) => {
-      const name = new URL(route.request().url()).pathname.replace('/bench/', '');
-      const body = files.get(name);
-      if (body === undefined) return route.fulfill({ status: 404, body: '' });
-      const type = name.endsWith('.html') ? 'text/html' : 'text/javascript';
-      return route.fulfill({ status: 200, body, headers: { 'content-type': `${type}; charset=utf-8` } });
-    });
+    await serveBuiltPage(page, `${engine.origin}/bench/`, files);
     await page.goto(`${engine.origin}/bench/index.html#token=${encodeURIComponent(engine.token)}`);
     const live = await waitFor(page, () => window.bench?.stream === 'live', 15_000);
     if (!live) throw new Error(`the page did not go live: ${JSON.stringify(await page.evaluate(() => ({ ...window.bench, seen: undefined })))}\n${page.problems.join('\n')}`);

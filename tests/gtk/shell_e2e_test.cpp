@@ -3,10 +3,8 @@
 // on the engine's pages, the tray read over the session bus, the pause
 // marker, a second launch, quitting, and a window closed early.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gtk/support/child_process.h"
+#include "gtk/support/engine_port.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/private_network.h"
 #include "gtk/support/tray_bus.h"
@@ -27,10 +26,11 @@ namespace {
 
 using nlohmann::json;
 using test_support::ChildProcess;
+using test_support::EnginePortTurn;
+using test_support::kEnginePort;
 using test_support::port_open;
 using test_support::run_until;
 
-constexpr int kEnginePort = 47821;
 const std::string kProgram = std::string(VQ_BINARY_DIR) + "/velmo-quillanthorpe";
 
 // The engine's port is fixed, so these tests run, with every program they
@@ -67,21 +67,6 @@ int free_port() {
   ::close(fd);
   return ntohs(address.sin_port);
 }
-
-// The engine's port is fixed: tests that put something on it take turns.
-class EnginePortTurn {
- public:
-  EnginePortTurn() {
-    m_fd = ::open("/tmp/velmo-quillanthorpe-engine-port.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
-  }
-  ~EnginePortTurn() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-
- private:
-  int m_fd = -1;
-};
 
 class ShellEndToEnd : public testing::Test {
  protected:

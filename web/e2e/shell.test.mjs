@@ -156,14 +156,18 @@ describe('layout', () => {
     await page.keyboard.press('g');
     await page.keyboard.press('c');
     await waitForHash(page, `#/cluster/${slugs[1]}`);
+    // The address changes at once; the sheet lists the keys of the view on screen.
+    await page.getByRole('application', { name: /^Cluster map/ }).waitFor();
 
     await page.keyboard.press('Shift+Slash');
     const sheet = page.getByRole('dialog', { name: 'Keyboard shortcuts' });
     await sheet.waitFor();
+    // The cluster map on screen adds its own section.
     assert.deepEqual(await sheet.locator('section h3').allInnerTexts().then((h) => h.map((s) => s.toLowerCase())), [
       'go to',
       'palette',
       'actions',
+      'cluster',
     ]);
     await shot(page, 'sheet-dark');
     await page.keyboard.press('Escape');

@@ -33,7 +33,9 @@ describe('App', () => {
     const { container } = render(<App adapter={testAdapter({ loadToken: async () => 'qt_handed_over' })} />);
     expect(screen.getByText('Connecting to the engine…')).toBeInTheDocument();
     // The view is its own chunk; under a loaded test run it can take a while to arrive.
-    expect(await screen.findByText('The cluster map is coming', {}, { timeout: 5000 })).toBeInTheDocument();
+    expect(
+      await screen.findByRole('heading', { name: 'Cluster: every project as a star system' }, { timeout: 5000 }),
+    ).toBeInTheDocument();
     await waitFor(() => expect(window.location.hash).toBe('#/cluster/alpha'));
     expect(screen.getByRole('navigation', { name: 'Main' })).toBeInTheDocument();
     // The toasts come last, above everything of the page.

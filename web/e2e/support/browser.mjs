@@ -26,8 +26,19 @@ export function chromiumPath() {
   throw new Error('chromium was not found on PATH (apt-get install chromium)');
 }
 
-export function launchBrowser(options = {}) {
-  return chromium.launch({ executablePath: chromiumPath(), headless: true, ...options, args: [...ARGS, ...(options.args ?? [])] });
+/**
+ * Chromium without WebGL, unless `webgl` is true: then SwiftShader draws it.
+ * Only the cluster map draws with WebGL; every other flow is spared the cost
+ * of a software-drawn map on the landing page.
+ */
+export function launchBrowser({ webgl = false, ...options } = {}) {
+  const graphics = webgl ? ['--enable-unsafe-swiftshader'] : ['--disable-webgl'];
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    ...options,
+    args: [...ARGS, ...graphics, ...(options.args ?? [])],
+  });
 }
 
 /**

@@ -1,0 +1,213 @@
+// The cluster map against the engine stand-in in Debian's Chromium, drawn by
+// SwiftShader's WebGL: stars and labels in 3D and 2D, an agent's flight after
+// a recorded read, the fallback without WebGL 2 and the empty map.
+// Screenshots go to artifacts/.
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, newPage } from './support/browser.mjs';
+import { REPO, startEngine } from './support/engine.mjs';
+import { brightPixels, readPng } from './support/png.mjs';
+
+const ARTIFACTS = join(REPO, 'artifacts');
+const WIDE = { width: 1440, height: 900 };
+const SMALL = { width: 800, height: 560 };
+/** Hides everything over the map but the stars, for counting drawn pixels. */
+const STARS_ONLY = '.cluster-hud, .cluster-bottom, .side-panel, .star-label, .astronaut-label, .sidebar { visibility: hidden !important; }';
+
+let engine;
+let browser;
+const slugs = [];
+
+const atlasFiles = [
+  ['tasks/T1.md', 'task', 'active', 'Payments screen', 'Card payments with the store SDK. See [[D1]] and [[N1]].'],
+  ['tasks/T2.md', 'task', 'blocked', 'Store review', 'Waiting for the review. [[T1]]'],
+  ['tasks/T3.md', 'task', 'done', 'Login screen', 'Done. [[D1]]'],
+  ['decisions/D1.md', 'decision', 'active', 'Use the native SDK', 'Decided with [[N1]].'],
+  ['notes/N1.md', 'note', 'active', 'Store guidelines', 'Notes on the guidelines.'],
+  ['notes/N2.md', 'note', 'archived', 'Old ideas', 'Kept for later.'],
+  ['segments/S1.md', 'segment', 'active', 'Checkout flow', 'The checkout. [[T1]]'],
+];
+
+async function writeFile(slug, [path, type, status, title, body]) {
+  const content = `---\ntype: ${type}\nstatus: ${status}\ntitle: ${title}\nsummary: ${title} in short.\n---\n# ${title}\n\n${body}\n`;
+  await engine.api('POST', `/projects/${slug}/files`, { path, content, base_version: '' });
+}
+
+async function shot(page, name) {
+  await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
+}
+
+async function openMap(t, { size = WIDE, hash = '', init } = {}) {
+  const page = await newPage(browser);
+  t.after(() => page.context().close());
+  await page.setViewportSize(size);
+  if (init) await page.addInitScript(init);
+  await page.goto(engine.appUrl);
+  await page.getByRole('navigation', { name: 'Main' }).waitFor();
+  if (hash) await page.evaluate((h) => (window.location.hash = h), hash);
+  await page.getByRole('application', { name: /^Cluster map/ }).waitFor();
+  return page;
+}
+
+/** Bright pixels of the map with the overlays hidden. */
+async function drawnPixels(page) {
+  const style = await page.addStyleTag({ content: STARS_ONLY });
+  await page.waitForTimeout(200);
+  const png = readPng(await page.locator('.cluster').screenshot());
+  await style.evaluate((node) => node.remove());
+  return brightPixels(png);
+}
+
+const fileStars = async (page) => {
+  const name = await page.getByRole('application').getAttribute('aria-label');
+  return Number(/(\d+) file stars/.exec(name)?.[1] ?? -1);
+};
+
+before(async () => {
+  await mkdir(ARTIFACTS, { recursive: true });
+  engine = await startEngine();
+  browser = await launchBrowser({ webgl: true });
+  for (const title of ['Atlas mobile app', 'Quill docs', 'Orbit station']) {
+    const created = await engine.api('POST', '/projects', { title, goal: `${title}: the goal.` });
+    slugs.push(created.slug);
+  }
+  for (const file of atlasFiles) await writeFile(slugs[0], file);
+  await writeFile(slugs[1], ['notes/HB.md', 'note', 'active', 'Handbook outline', 'Chapters.']);
+});
+
+after(async () => {
+  await browser?.close();
+  await engine?.stop();
+});
+
+describe('3D map', () => {
+  test('draws the stars and labels of every system', async (t) => {
+    const page = await openMap(t, { hash: `/cluster/${slugs[0]}` });
+    await page.locator('.star-label.system').nth(2).waitFor();
+    await page.waitForFunction(() => document.querySelector('.cluster canvas') !== null);
+    await page.waitForTimeout(6000); // the first framing
+    const labels = await page.locator('.star-label.system').allInnerTexts();
+    assert.deepEqual([...labels].sort(), ['Atlas mobile app', 'Orbit station', 'Quill docs']);
+    assert.ok((await fileStars(page)) >= atlasFiles.length, 'the current system is open');
+    await shot(page, 'cluster-3d-dark');
+    const pixels = await drawnPixels(page);
+    assert.ok(pixels > 500, `only ${pixels} bright pixels`);
+  });
+});
+
+describe('2D map', () => {
+  test('the 2D button swaps the renderer, which draws the stars and keeps the choice', async (t) => {
+    const page = await openMap(t, { hash: `/cluster/${slugs[0]}` });
+    const renderer = page.getByRole('group', { name: 'Renderer' });
+    await renderer.getByRole('button', { name: '2D' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.cluster canvas').length > 1 && !document.querySelector('.star-label'));
+    assert.equal(await renderer.getByRole('button', { name: '2D' }).getAttribute('aria-pressed'), 'true');
+    await page.waitForTimeout(800);
+    await shot(page, 'cluster-2d-dark');
+    const pixels = await drawnPixels(page);
+    assert.ok(pixels > 500, `only ${pixels} bright pixels`);
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('quillanthorpe.settings') ?? '{}').renderer);
+    assert.equal(stored, '2d');
+    await page.keyboard.press('Shift+Digit2');
+    await page.locator('.star-label.system').first().waitFor();
+    assert.equal(await renderer.getByRole('button', { name: '3D' }).getAttribute('aria-pressed'), 'true');
+  });
+});
+
+describe('agents', () => {
+  test('a recorded read opens the other system and flies a figure to the file, then to the system', async (t) => {
+    const page = await openMap(t, { hash: `/cluster/${slugs[0]}` });
+    await page.locator('.star-label.system').nth(2).waitFor();
+    await page.waitForTimeout(3000);
+    const before = await fileStars(page);
+    await engine.record({ action: 'read', agent: 'codex', project: slugs[1], file: 'HB', tool: 'read_file', client: 'codex' });
+    const chip = page.locator('.agent-chip', { hasText: 'Codex' });
+    await chip.waitFor();
+    assert.match(await chip.innerText(), /reading HB/);
+    await page.waitForFunction((n) => /(\d+) file stars/.exec(document.querySelector('.cluster').getAttribute('aria-label'))[1] > n, before);
+    const label = page.locator('.astronaut-label', { hasText: 'Codex' });
+    await label.waitFor();
+    await page.waitForFunction(() => Number(document.querySelector('.astronaut-label').style.opacity) === 1, null, { timeout: 60_000 });
+    await page.waitForTimeout(1600); // the flight
+    const atFile = await label.boundingBox();
+    await shot(page, 'cluster-3d-agent');
+    await engine.record({ action: 'read', agent: 'codex', project: slugs[2], tool: 'brief', client: 'codex' });
+    await page.waitForTimeout(2000);
+    const atSystem = await label.boundingBox();
+    const moved = Math.hypot(atSystem.x - atFile.x, atSystem.y - atFile.y);
+    assert.ok(moved > 20, `the figure moved only ${moved} px`);
+  });
+});
+
+describe('fallback and empty map', () => {
+  test('without WebGL 2 the map stays 2D and the 2D button stays pressed', async (t) => {
+    const page = await openMap(t, {
+      hash: `/cluster/${slugs[0]}`,
+      init: () => {
+        const original = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          return kind === 'webgl2' ? null : original.call(this, kind, ...rest);
+        };
+      },
+    });
+    const renderer = page.getByRole('group', { name: 'Renderer' });
+    await renderer.getByRole('button', { name: '3D' }).click();
+    await page.waitForTimeout(500);
+    assert.equal(await renderer.getByRole('button', { name: '2D' }).getAttribute('aria-pressed'), 'true');
+    assert.equal(await page.locator('.star-label').count(), 0);
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('quillanthorpe.settings') ?? '{}').renderer);
+    assert.equal(stored, '3d');
+    await page.waitForTimeout(800);
+    const pixels = await drawnPixels(page);
+    assert.ok(pixels > 500, `only ${pixels} bright pixels`);
+  });
+
+  test('no projects: the empty state, and no renderer is loaded', async (t) => {
+    const empty = await startEngine();
+    t.after(() => empty.stop());
+    const page = await newPage(browser);
+    t.after(() => page.context().close());
+    const loaded = [];
+    page.on('request', (request) => loaded.push(request.url()));
+    await page.setViewportSize(WIDE);
+    await page.goto(empty.appUrl);
+    await page.waitForFunction(() => window.location.hash.startsWith('#/welcome'));
+    await page.evaluate(() => (window.location.hash = '/cluster'));
+    await page.getByRole('heading', { name: 'No star systems yet' }).waitFor();
+    await page.waitForTimeout(300);
+    assert.deepEqual(loaded.filter((url) => /Scene3D|Flat2D|graph3d|graph2d/.test(url)), []);
+    await shot(page, 'cluster-empty');
+  });
+});
+
+describe('looks', () => {
+  test('light theme in 3D and 2D, with an agent at work', async (t) => {
+    const page = await openMap(t, { hash: `/cluster/${slugs[0]}` });
+    await page.getByRole('button', { name: /Toggle theme/ }).click();
+    await page.waitForFunction(() => document.documentElement.dataset.theme === 'light');
+    await engine.record({ action: 'write', agent: 'claude', project: slugs[0], file: 'T1', tool: 'write_file', client: 'claude_code' });
+    await page.locator('.astronaut-label').waitFor();
+    await page.waitForTimeout(6000);
+    await shot(page, 'cluster-3d-light');
+    await page.getByRole('group', { name: 'Renderer' }).getByRole('button', { name: '2D' }).click();
+    await page.waitForTimeout(1500);
+    await shot(page, 'cluster-2d-light');
+  });
+
+  test('a small window with the side panel; Enter twice opens the file page', async (t) => {
+    const page = await openMap(t, { size: SMALL, hash: `/cluster/${slugs[0]}` });
+    await page.locator('.star-label.system').first().waitFor();
+    await page.waitForTimeout(4000);
+    await page.getByRole('application').focus();
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Enter');
+    const panel = page.getByRole('complementary', { name: 'Star details' });
+    await panel.waitFor();
+    await page.waitForTimeout(1200);
+    await shot(page, 'cluster-3d-dark-small');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.location.hash.startsWith('#/file/'));
+  });
+});

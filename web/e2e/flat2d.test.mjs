@@ -1,0 +1,116 @@
+// The 2D renderer on its own in Debian's Chromium: clicks on stars, agent
+// markers and the stage, the highlight and camera of a selection, and markers
+// that go with new data. Tests read the renderer through `window.flat`.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { mapPageFixture } from './support/built-page.mjs';
+
+const ORIGIN = 'http://flat.test/';
+
+const SOURCE = `
+import { buildClusterGraph } from '/views/cluster/graph.ts';
+import { Flat2D } from '/views/cluster/Flat2D.ts';
+
+const project = (slug) => ({ slug, title: slug.toUpperCase(), status: 'active', summary: '', updated: '', files: 2, plan: {} });
+const entry = (id, type) => ({ id, type, status: 'active', title: id, summary: '', tokens: 400, updated: '', version: 'v' });
+const { nodes, links } = buildClusterGraph(
+  [project('alpha'), project('beta')],
+  new Map([['alpha', [entry('PLAN', 'plan'), entry('T1', 'task')]], ['beta', [entry('N1', 'note')]]]),
+  new Set(['alpha', 'beta']),
+);
+
+window.flat = {
+  selected: [],
+  start() {
+    this.scene = new Flat2D(document.getElementById('map'), { onSelect: (node) => this.selected.push(node ? node.id : null) });
+    this.scene.reducedMotion = true;
+    this.scene.setData(nodes, links);
+  },
+  again() {
+    this.scene.setData(nodes, links);
+  },
+  /** Where a node of the graph is on the page. */
+  at(id) {
+    const sigma = this.scene.sigma;
+    const shown = sigma.getNodeDisplayData(id);
+    const point = sigma.framedGraphToViewport(shown);
+    const box = document.getElementById('map').getBoundingClientRect();
+    return { x: box.left + point.x, y: box.top + point.y };
+  },
+  has(id) {
+    return this.scene.graph.hasNode(id);
+  },
+  attributes(id) {
+    return this.scene.graph.getNodeAttributes(id);
+  },
+  camera() {
+    return this.scene.sigma.getCamera().getState();
+  },
+};
+`;
+
+const fixture = mapPageFixture(SOURCE, ORIGIN);
+before(fixture.setUp);
+after(fixture.tearDown);
+
+async function flatMap(t) {
+  const page = await fixture.open(t, { width: 900, height: 700 });
+  await page.waitForFunction(() => window.flat !== undefined);
+  await page.evaluate(() => window.flat.start());
+  await page.waitForTimeout(300);
+  return page;
+}
+
+// Apart by more than the library's double-click time, so each counts as a click.
+const CLICK_GAP_MS = 450;
+
+const click = async (page, id) => {
+  const { x, y } = await page.evaluate((node) => window.flat.at(node), id);
+  await page.mouse.click(x, y);
+  await page.waitForTimeout(CLICK_GAP_MS);
+};
+
+test('clicks select a star, none for an agent marker or the empty stage', async (t) => {
+  const page = await flatMap(t);
+  await page.evaluate(() => window.flat.scene.agentEvent('codex', 'beta', 'N1'));
+  await page.waitForTimeout(150);
+  await click(page, 'sys:alpha');
+  await click(page, 'agent:codex');
+  await page.mouse.click(5, 5);
+  await page.waitForTimeout(CLICK_GAP_MS);
+  assert.deepEqual(await page.evaluate(() => window.flat.selected), ['sys:alpha', null, null]);
+});
+
+test('an agent marker sits beside its star with its label, goes with new data and with agentGone', async (t) => {
+  const page = await flatMap(t);
+  const marker = await page.evaluate(() => {
+    window.flat.scene.agentEvent('codex', 'alpha', 'MISSING');
+    return { marker: window.flat.attributes('agent:codex'), star: window.flat.attributes('sys:alpha') };
+  });
+  assert.equal(marker.marker.x, marker.star.x + 12);
+  assert.equal(marker.marker.y, marker.star.y + 12);
+  assert.equal(marker.marker.label, '◉ Codex');
+  assert.equal(marker.marker.forceLabel, true);
+  assert.equal(await page.evaluate(() => (window.flat.scene.agentEvent('claude', 'nowhere', 'X'), window.flat.has('agent:claude'))), false);
+  assert.equal(await page.evaluate(() => (window.flat.again(), window.flat.has('agent:codex'))), false);
+  await page.evaluate(() => window.flat.scene.agentEvent('codex', 'alpha', 'T1'));
+  assert.equal(await page.evaluate(() => (window.flat.scene.agentGone('codex'), window.flat.has('agent:codex'))), false);
+});
+
+test('select highlights the star and zooms to it; an unknown id only clears the highlight', async (t) => {
+  const page = await flatMap(t);
+  const before = await page.evaluate(() => window.flat.camera());
+  await page.evaluate(() => window.flat.scene.select('alpha/T1'));
+  await page.waitForTimeout(100);
+  const selected = await page.evaluate(() => ({ camera: window.flat.camera(), on: window.flat.attributes('alpha/T1').highlighted }));
+  assert.equal(selected.on, true);
+  assert.equal(selected.camera.ratio, 0.5);
+  assert.notDeepEqual(selected.camera, before);
+  await page.evaluate(() => window.flat.scene.select('nowhere'));
+  const cleared = await page.evaluate(() => ({ camera: window.flat.camera(), on: window.flat.attributes('alpha/T1').highlighted }));
+  assert.equal(cleared.on, undefined);
+  assert.deepEqual(cleared.camera, selected.camera);
+  await page.evaluate(() => window.flat.scene.fit());
+  await page.waitForTimeout(100);
+  assert.deepEqual(await page.evaluate(() => window.flat.camera()), { x: 0.5, y: 0.5, ratio: 1, angle: 0 });
+});
