@@ -46,6 +46,47 @@ std::shared_ptr<Tray> App::tray_by_id(std::string_view id) const {
   return nullptr;
 }
 
+bool App::remove_tray(std::string_view id) {
+  std::lock_guard lock(m_trays_mutex);
+  auto it = std::find_if(m_trays.begin(), m_trays.end(),
+                         [&](const auto& tray) { return tray && tray->id() == id; });
+  if (it == m_trays.end()) return false;
+  m_trays.erase(it);
+  return true;
+}
+
+std::vector<std::shared_ptr<Window>> App::windows() {
+  return {};
+}
+
+std::vector<Monitor> App::monitors() const {
+  return {};
+}
+
+std::optional<Monitor> App::primary_monitor() const {
+  return std::nullopt;
+}
+
+std::optional<PhysicalPosition> App::cursor_position() const {
+  return std::nullopt;
+}
+
+Result<void> App::reveal_in_folder(const std::filesystem::path&) {
+  return fail(Error::Code::Unsupported, "this platform has no file manager to show items in");
+}
+
+Result<RgbaImage> App::decode_image(std::span<const std::uint8_t>) const {
+  return fail(Error::Code::Unsupported, "this platform reads no encoded images");
+}
+
+std::optional<std::filesystem::path> App::user_folder(UserFolder) const {
+  return std::nullopt;
+}
+
+std::optional<std::string> App::bundle_type() const {
+  return std::nullopt;
+}
+
 std::string plugin_command_key(std::string_view plugin, std::string_view operation) {
   return "plugin:" + std::string(plugin) + "|" + std::string(operation);
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,26 @@ struct AppContext {
   std::optional<RgbaImage> default_window_icon;
   // Served under SHELL_SCHEME.
   std::shared_ptr<AssetProvider> assets;
+};
+
+// The user's own folders that a page may ask for by kind.
+enum class UserFolder {
+  Audio,
+  Cache,
+  Config,
+  Data,
+  LocalData,
+  Desktop,
+  Document,
+  Download,
+  Executable,
+  Font,
+  Home,
+  Picture,
+  Public,
+  Runtime,
+  Template,
+  Video,
 };
 
 // The running application: the handle every hook, handler and command gets.
@@ -65,18 +86,37 @@ class App {
   // Windows.
   virtual Result<std::shared_ptr<Window>> create_window(const WindowOptions& options) = 0;
   virtual std::shared_ptr<Window> get_window(std::string_view label) = 0;
+  // The open windows in the order they were made.
+  virtual std::vector<std::shared_ptr<Window>> windows();
+
+  // The screens and the pointer on them; empty where the platform cannot tell.
+  virtual std::vector<Monitor> monitors() const;
+  virtual std::optional<Monitor> primary_monitor() const;
+  virtual std::optional<PhysicalPosition> cursor_position() const;
 
   // Tray and menus (main thread). Every tray made is kept under its id.
   Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemOptions& options);
   Result<std::shared_ptr<Menu>> create_menu(std::vector<std::shared_ptr<MenuItem>> items);
   Result<std::shared_ptr<Tray>> create_tray(TrayOptions options);
   std::shared_ptr<Tray> tray_by_id(std::string_view id) const;
+  // Forgets the tray of that id, which goes when its last holder lets it go;
+  // false when there was none.
+  bool remove_tray(std::string_view id);
 
   // A blocking message dialog (main thread); returns the user's answer.
   virtual DialogAnswer show_message(const MessageDialog& dialog) = 0;
 
   // Opens an address with the desktop's default handler.
   virtual Result<void> open_url(std::string_view url) = 0;
+  // Shows the file or folder selected in the desktop's file manager.
+  virtual Result<void> reveal_in_folder(const std::filesystem::path& path);
+
+  // Reads an encoded image (PNG, JPEG, ICO and what else the platform reads).
+  virtual Result<RgbaImage> decode_image(std::span<const std::uint8_t> bytes) const;
+  // One of the user's folders; nullopt when the platform has none of the kind.
+  virtual std::optional<std::filesystem::path> user_folder(UserFolder kind) const;
+  // How the program was installed ("appimage", ...), when that is known.
+  virtual std::optional<std::string> bundle_type() const;
 
   // Asks the event loop to end; the process then exits with `code`.
   virtual void exit(int code) = 0;

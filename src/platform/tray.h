@@ -15,6 +15,7 @@ namespace platform {
 class App;
 
 enum class Enabled { No, Yes };
+enum class Visible { No, Yes };
 
 struct MenuItemOptions {
   std::string id;
@@ -29,6 +30,8 @@ class MenuItem {
   virtual ~MenuItem() = default;
   virtual std::string id() const = 0;
   virtual Result<void> set_text(std::string_view text) = 0;
+  // A back end without these answers Unsupported.
+  virtual Result<void> set_enabled(Enabled enabled);
 };
 
 class Menu {
@@ -59,6 +62,11 @@ class Tray {
   virtual ~Tray() = default;
   virtual std::string id() const = 0;
   virtual Result<void> set_tooltip(std::string_view text) = 0;
+  // A back end without these answers Unsupported.
+  virtual Result<void> set_icon(std::optional<RgbaImage> icon);
+  // Replaces the menu; selections go to `on_menu_event`.
+  virtual Result<void> set_menu(std::shared_ptr<Menu> menu, MenuEventHandler on_menu_event);
+  virtual Result<void> set_visible(Visible visible);
 };
 
 // What a back end's tray support provides. The App keeps every tray it made

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "src/platform/image.h"
 #include "src/platform/result.h"
+#include "src/platform/tray.h"
 
 namespace platform {
 
@@ -15,6 +19,56 @@ struct LogicalSize {
 };
 
 enum class Centered { No, Yes };
+
+// Places and sizes on the screen in physical (device) pixels.
+struct PhysicalPosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+struct PhysicalSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// One screen: its whole area and the part that panels and docks leave free.
+struct Monitor {
+  std::string name;
+  PhysicalPosition position;
+  PhysicalSize size;
+  PhysicalPosition work_area_position;
+  PhysicalSize work_area_size;
+  double scale_factor = 1;
+};
+
+enum class Theme { Light, Dark };
+
+// What a window's read-only queries answer, taken at one moment on the main
+// thread. Inner means the content area, outer the frame around it.
+struct WindowFacts {
+  std::string title;
+  std::optional<Theme> theme;
+  double scale_factor = 1;
+  PhysicalPosition inner_position;
+  PhysicalSize inner_size;
+  PhysicalPosition outer_position;
+  PhysicalSize outer_size;
+  // The webview's place within the window and its size.
+  PhysicalPosition webview_position;
+  PhysicalSize webview_size;
+  std::optional<Monitor> monitor;
+  bool always_on_top = false;
+  bool closable = true;
+  bool decorated = true;
+  bool enabled = true;
+  bool focused = false;
+  bool fullscreen = false;
+  bool maximizable = true;
+  bool maximized = false;
+  bool minimizable = true;
+  bool minimized = false;
+  bool resizable = true;
+  bool visible = false;
+};
 
 // A window holding one webview that shows `url`. The webview's label is the
 // window's label.
@@ -41,6 +95,19 @@ class Window {
   virtual Result<void> unminimize() = 0;
   virtual Result<void> show() = 0;
   virtual Result<void> set_focus() = 0;
+
+  // The page's read-only queries and the few changes it may ask for. A back
+  // end without them answers Unsupported.
+  virtual Result<WindowFacts> facts() const;
+  virtual Result<void> toggle_maximize();
+  virtual Result<void> toggle_devtools();
+  // Shows `menu` (made by the tray service) as a pop-up at `at` within the
+  // window, or at the pointer; selections go to `on_menu_event`.
+  virtual Result<void> popup_menu(std::shared_ptr<Menu> menu, MenuEventHandler on_menu_event,
+                                  std::optional<PhysicalPosition> at);
+  // Hands `payload` to the function the page registered as `callback` through
+  // shellBridge.callback; dropped when the page has gone or never had it.
+  virtual void deliver_to_page(std::uint64_t callback, const nlohmann::json& payload);
 };
 
 }  // namespace platform

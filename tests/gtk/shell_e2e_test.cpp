@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -88,6 +89,8 @@ class ShellEndToEnd : public testing::Test {
   }
 
   std::filesystem::path opened_file() const { return m_opened; }
+  // Where the shell puts what the page saves.
+  std::filesystem::path downloads() const { return m_home.path() / "downloads"; }
 
   // The shell's environment: the root, and every per-user folder in the test's own.
   std::vector<std::string> shell_environment() const {
@@ -95,11 +98,44 @@ class ShellEndToEnd : public testing::Test {
     return {"QUILLANTHORPE_ROOT=" + m_root.path().string(), "LOCALAPPDATA=" + home + "/local",
             "XDG_RUNTIME_DIR=" + home + "/run", "XDG_CACHE_HOME=" + home + "/cache",
             "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
+            "XDG_DOWNLOAD_DIR=" + downloads().string(),
             // The program's exit code is under test, not the desktop
             // libraries' caches at exit, nor WebKit's own faults.
             "ASAN_OPTIONS=detect_leaks=0",
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=" +
                 std::string(VQ_SOURCE_DIR) + "/tests/gtk/ubsan_suppressions.txt"};
+  }
+
+  // The engine stand-in serving the built interface with `driver` (a script
+  // of tests/gtk/fixtures) put into its page, which works the page as a user.
+  std::unique_ptr<ChildProcess> serve_interface_driven_by(const std::string& driver) {
+    const std::filesystem::path web = m_home.path() / "web";
+    std::filesystem::copy(std::string(VQ_SOURCE_DIR) + "/dist", web,
+                          std::filesystem::copy_options::recursive);
+    std::string scripts;
+    for (const std::string& name : {std::string("driver_support.js"), driver}) {
+      std::filesystem::copy_file(std::string(VQ_SOURCE_DIR) + "/tests/gtk/fixtures/" + name,
+                                 web / name);
+      scripts += "<script src=\"./" + name + "\"></script>";
+    }
+    std::string index = read_file(web / "index.html");
+    const std::size_t head_end = index.find("</head>");
+    if (head_end == std::string::npos) return nullptr;
+    index.insert(head_end, scripts);
+    std::ofstream(web / "index.html", std::ios::trunc) << index;
+
+    const std::string engine = std::string(VQ_SOURCE_DIR) + "/engine/quillanthorpe.mjs";
+    const std::vector<std::string> engine_env = {
+        "LOCALAPPDATA=" + m_home.path().string() + "/local",
+        "QUILLANTHORPE_ROOT=" + m_root.path().string()};
+    ChildProcess init({"node", engine, "init", "--root", m_root.path().string()}, engine_env);
+    if (init.wait(std::chrono::seconds(30)) != 0) return nullptr;
+    auto serve = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"node", engine, "serve", "--port", std::to_string(kEnginePort),
+                                 "--web", web.string()},
+        engine_env);
+    if (!run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(15))) return nullptr;
+    return serve;
   }
 
   std::unique_ptr<ChildProcess> launch_shell() {
@@ -299,27 +335,8 @@ TEST_F(ShellEndToEnd, ShowsTheEnginesPageSignedInAndItsAgentsInTheTray) {
 // page's own dialog (the window has no message dialog), keeps the edit on no
 // and drops it on yes, and never calls the page's confirm or alert.
 TEST_F(ShellEndToEnd, AsksInThePageBeforeDiscardingAnEdit) {
-  // The built interface with a driver script that works the file page.
-  const std::filesystem::path web = m_home.path() / "web";
-  std::filesystem::copy(std::string(VQ_SOURCE_DIR) + "/dist", web,
-                        std::filesystem::copy_options::recursive);
-  std::filesystem::copy_file(std::string(VQ_SOURCE_DIR) + "/tests/gtk/fixtures/discard_driver.js",
-                             web / "discard_driver.js");
-  std::string index = read_file(web / "index.html");
-  const std::size_t head_end = index.find("</head>");
-  ASSERT_NE(head_end, std::string::npos);
-  index.insert(head_end, "<script src=\"./discard_driver.js\"></script>");
-  std::ofstream(web / "index.html", std::ios::trunc) << index;
-
-  const std::string engine = std::string(VQ_SOURCE_DIR) + "/engine/quillanthorpe.mjs";
-  const std::vector<std::string> engine_env = {"LOCALAPPDATA=" + m_home.path().string() + "/local",
-                                               "QUILLANTHORPE_ROOT=" + m_root.path().string()};
-  ChildProcess init({"node", engine, "init", "--root", m_root.path().string()}, engine_env);
-  ASSERT_EQ(init.wait(std::chrono::seconds(30)), 0);
-  ChildProcess serve(
-      {"node", engine, "serve", "--port", std::to_string(kEnginePort), "--web", web.string()},
-      engine_env);
-  ASSERT_TRUE(run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(15)));
+  auto serve = serve_interface_driven_by("discard_driver.js");
+  ASSERT_TRUE(serve) << "the engine did not serve the interface";
 
   auto shell = launch_shell();
   const std::filesystem::path result_file =
@@ -339,6 +356,51 @@ TEST_F(ShellEndToEnd, AsksInThePageBeforeDiscardingAnEdit) {
   EXPECT_EQ(result.value("discarded", false), true) << result.dump();
   EXPECT_EQ(result.value("confirm", -1), 0) << result.dump();
   EXPECT_EQ(result.value("alert", -1), 0) << result.dump();
+
+  const std::string item = tray_item(shell->pid());
+  ASSERT_FALSE(item.empty());
+  m_bus.click(item, menu_id(item, "Quit"));
+  EXPECT_EQ(shell->wait(std::chrono::seconds(15)), 0);
+}
+
+// The built interface in the real window: "Export CSV" on the activity page
+// saves through an object address of the page's own, which window `main`
+// follows as a download into the user's download folder.
+TEST_F(ShellEndToEnd, SavesTheActivityExportIntoTheDownloadFolder) {
+  auto serve = serve_interface_driven_by("export_driver.js");
+  ASSERT_TRUE(serve) << "the engine did not serve the interface";
+
+  auto shell = launch_shell();
+  // The page names the file by the UTC date of the moment it saves.
+  const auto expected_name = [] {
+    char day[16];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(day, sizeof day, "%Y-%m-%d", std::gmtime(&now));
+    return "quillanthorpe_activity_" + std::string(day) + ".csv";
+  };
+  std::filesystem::path saved;
+  std::string csv;
+  ASSERT_TRUE(run_until(
+      [&] {
+        saved = downloads() / expected_name();
+        csv = read_file(saved);
+        return csv.find("Sign-up form") != std::string::npos || !shell->running();
+      },
+      std::chrono::seconds(90)))
+      << "no export in " << downloads() << ": " << csv;
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "time,project,agent,event,file,what,how,why");
+  EXPECT_NE(csv.find(",export_check,claude,started,T-001,Login form,,\n"), std::string::npos)
+      << csv;
+  EXPECT_NE(
+      csv.find(
+          ",export_check,codex,done,T-002,Sign-up form,By hand,\"It was \"\"small\"\", really\"\n"),
+      std::string::npos)
+      << csv;
+  // Only the export itself: no partial file left beside it.
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(downloads()))
+    ++files;
+  EXPECT_EQ(files, 1u);
 
   const std::string item = tray_item(shell->pid());
   ASSERT_FALSE(item.empty());

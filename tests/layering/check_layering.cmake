@@ -34,7 +34,8 @@ macro(sources_of out)
   endforeach()
 endmacro()
 
-sources_of(portable "${platform}" "${platform}/bridge" "${platform}/update")
+sources_of(portable "${platform}" "${platform}/bridge" "${platform}/bridge/components"
+  "${platform}/update")
 check_files("${portable}")
 sources_of(linux_files "${platform}/linux")
 check_files("${linux_files}" linux)

@@ -135,7 +135,8 @@ describe('layout', () => {
       ['Search or run…', 'Cluster', 'Board', 'Brief preview', 'Connections', 'Health', 'Activity'],
     );
     assert.equal(await nav.locator('.nav-project').count(), slugs.length);
-    assert.equal(await nav.locator('[aria-current="page"]').count(), 2);
+    // The view's entry and the project's row, once the project list has come.
+    await page.waitForFunction(() => document.querySelectorAll('nav [aria-current="page"]').length === 2, null, { timeout: 5000 });
     await shot(page, 'layout-dark');
 
     for (const [keys, hash] of [

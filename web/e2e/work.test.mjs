@@ -231,3 +231,28 @@ test('a write by another agent refreshes the open page', async (t) => {
   await writeNote('notes/live.md', '# Live\n\nafter\n');
   await page.getByRole('region', { name: 'Full text' }).getByText('after').waitFor({ timeout: 10_000 });
 });
+
+test('a long project slug keeps the file page actions inside a small window', async (t) => {
+  const long = await engine.api('POST', '/projects', { title: 'A project whose title runs on and on past any window', goal: 'Long.' });
+  const page = await openAt(t, `/file/${long.slug}/PLAN`);
+  await page.setViewportSize({ width: 800, height: 560 });
+  const edit = page.getByRole('button', { name: /Edit/ });
+  await edit.waitFor();
+  const box = await edit.boundingBox();
+  assert.ok(box && box.x + box.width <= 800, `the Edit button ends at ${box && box.x + box.width} px`);
+  await shots(page, 'file-long-slug');
+});
+
+test('toasts leave the timeline under them reachable by the pointer', async (t) => {
+  const page = await openAt(t, `/board/${slug}`);
+  await card(page, 'Deploy').focus();
+  await page.keyboard.press('Alt+ArrowRight');
+  const toast = page.locator('.toast', { hasText: 'Deploy → Active' });
+  await toast.waitFor();
+  const box = await toast.boundingBox();
+  const under = await page.evaluate(
+    ({ x, y }) => document.elementFromPoint(x, y)?.closest('.toast') === null,
+    { x: box.x + box.width / 2, y: box.y + box.height / 2 },
+  );
+  assert.ok(under, 'the toast caught the pointer');
+});

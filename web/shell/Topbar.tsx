@@ -7,13 +7,20 @@ export interface TopbarProps {
   children?: ReactNode;
 }
 
+/** A text shown cut short keeps its whole wording as a tooltip. */
+const fullText = (node: ReactNode) => (typeof node === 'string' ? node : undefined);
+
 /** The page header of a view. */
 export function Topbar({ title, crumb, children }: TopbarProps) {
   return (
     <header className="topbar">
-      <div>
-        {crumb !== undefined && crumb !== null && crumb !== '' && <div className="crumb">{crumb}</div>}
-        <h1>{title}</h1>
+      <div className="topbar-title">
+        {crumb !== undefined && crumb !== null && crumb !== '' && (
+          <div className="crumb" title={fullText(crumb)}>
+            {crumb}
+          </div>
+        )}
+        <h1 title={fullText(title)}>{title}</h1>
       </div>
       <span className="spacer" />
       {children}

@@ -207,6 +207,38 @@ describe('the registry', () => {
     expect(calls).toEqual(['motion 1', 'theme 1']);
   });
 
+  it('calls the run of the latest render even before its effects have run', async () => {
+    // A key pressed right after the board rendered new data must see that data, not the data before it.
+    const calls: number[] = [];
+    let bump = () => undefined as void;
+    function Counting() {
+      const [n, setN] = useState(0);
+      bump = () => setN((v) => v + 1);
+      useShortcut('alt+right', 'Move the focused card right', 'Board', () => calls.push(n), { global: true });
+      return <output data-testid="n">{n}</output>;
+    }
+    setup(<Counting />);
+    const actEnvironment = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    const wasAct = actEnvironment.IS_REACT_ACT_ENVIRONMENT;
+    actEnvironment.IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      // The key comes in the moment the new render is in the document, before React runs its effects.
+      const pressed = new Promise<void>((resolve) => {
+        const observer = new MutationObserver(() => {
+          observer.disconnect();
+          document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', altKey: true, bubbles: true }));
+          resolve();
+        });
+        observer.observe(screen.getByTestId('n'), { childList: true, characterData: true, subtree: true });
+      });
+      setTimeout(bump, 0);
+      await pressed;
+    } finally {
+      actEnvironment.IS_REACT_ACT_ENVIRONMENT = wasAct;
+    }
+    expect(calls).toEqual([1]);
+  });
+
   it('registers nothing and lists nothing outside a provider', () => {
     const run = vi.fn();
     render(

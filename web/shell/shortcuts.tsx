@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
 /** One registered keyboard shortcut. */
 export interface Shortcut {
@@ -174,7 +174,8 @@ export function useShortcut(
 ): void {
   const add = useContext(ShortcutContext)?.add;
   const latest = useRef(run);
-  useEffect(() => {
+  // Set while the render is committed: a key pressed before the effects run already gets this run.
+  useLayoutEffect(() => {
     latest.current = run;
   });
   const enabled = options.enabled !== false;

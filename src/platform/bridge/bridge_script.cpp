@@ -21,9 +21,19 @@ constexpr const char* kPageBridge = R"js((function () {
   var KEY = __KEY__;
   var pending = new Map();
   var nextId = 1;
+  // Ids start anywhere, so that one left over from an earlier page of the
+  // window is unlikely to name a function of this one.
+  var callbacks = new Map();
+  var nextCallback = 1 + Math.floor(Math.random() * 0x3fffffff);
   window.addEventListener('message', function (event) {
     var data = event.data;
-    if (event.source !== window || !data || data.shellBridgeReply !== KEY) return;
+    if (event.source !== window || !data) return;
+    if (data.shellBridgeCallback === KEY) {
+      var callback = callbacks.get(data.id);
+      if (callback) callback(data.payload);
+      return;
+    }
+    if (data.shellBridgeReply !== KEY) return;
     var entry = pending.get(data.id);
     if (!entry) return;
     pending.delete(data.id);
@@ -46,7 +56,16 @@ constexpr const char* kPageBridge = R"js((function () {
         window.postMessage({ shellBridgeCall: KEY, id: id, command: String(command),
                              payload: encode(args) }, '*');
       });
-    }
+    },
+    // A function the shell may call later (an event listener, a menu
+    // selection); its id goes to the shell as a command argument.
+    callback: function (fn) {
+      if (typeof fn !== 'function') throw new TypeError('shellBridge.callback needs a function');
+      var id = nextCallback++;
+      callbacks.set(id, fn);
+      return id;
+    },
+    dropCallback: function (id) { callbacks.delete(id); }
   };
   Object.defineProperty(window, 'shellBridge', { value: Object.freeze(bridge) });
 })();
@@ -123,6 +142,14 @@ std::optional<BridgeCall> parse_bridge_call(const nlohmann::json& message,
     call.args = *json;
   }
   return call;
+}
+
+std::string bridge_callback_script(std::string_view invoke_key, std::uint64_t callback,
+                                   const nlohmann::json& payload) {
+  nlohmann::ordered_json message = {
+      {"shellBridgeCallback", std::string(invoke_key)}, {"id", callback}, {"payload", payload}};
+  return "window.postMessage(" +
+         message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ", '*');";
 }
 
 std::string bridge_resolution(const nlohmann::ordered_json& value) {

@@ -14,7 +14,8 @@ inline constexpr std::string_view kBridgeHandlerName = "shellBridgeCall";
 
 // The page's side of the bridge: `window.shellBridge.invoke(command, args)`
 // returning a promise. Calls and answers travel as window messages to and
-// from the isolated world of the same frame.
+// from the isolated world of the same frame. `shellBridge.callback(fn)` keeps
+// a function under an id that the shell can call later with one value.
 std::string page_bridge_script(std::string_view invoke_key, std::string_view os_name);
 
 // The isolated world's side: takes the page's calls from its own frame only,
@@ -31,6 +32,11 @@ struct BridgeCall {
 // Reads a posted call; none when it is malformed or carries another key.
 std::optional<BridgeCall> parse_bridge_call(const nlohmann::json& message,
                                             std::string_view invoke_key);
+
+// The script that, run in the isolated world, calls the page's function
+// `callback` with `payload`.
+std::string bridge_callback_script(std::string_view invoke_key, std::uint64_t callback,
+                                   const nlohmann::json& payload);
 
 // The text the native handler answers a call with, which the isolated world
 // turns into the page promise's outcome.

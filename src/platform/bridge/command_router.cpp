@@ -1,5 +1,7 @@
 #include "src/platform/bridge/command_router.h"
 
+#include "src/platform/bridge/components/component.h"
+
 namespace platform {
 namespace {
 
@@ -29,6 +31,11 @@ void route_command(const AppSpec& spec, PendingCommand command) {
     std::string_view rest = std::string_view(name).substr(kPluginPrefix.size());
     std::size_t bar = rest.find('|');
     std::string plugin_name(rest.substr(0, bar));
+    if (auto component = component_handler(plugin_name);
+        component && bar != std::string_view::npos) {
+      component(std::move(command), rest.substr(bar + 1), grant);
+      return;
+    }
     const Plugin* plugin = find_plugin(spec, plugin_name);
     if (!plugin || bar == std::string_view::npos) {
       command.reject("plugin " + plugin_name + " not found");

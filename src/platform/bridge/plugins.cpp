@@ -1,6 +1,7 @@
 #include "src/platform/bridge/plugins.h"
 
 #include <deque>
+#include <filesystem>
 
 #include "src/platform/bridge/url_scope.h"
 
@@ -56,8 +57,38 @@ std::string text_arg(const CommandArgs& args, const char* key) {
   return it != json->end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// Shows one existing file or folder, given by its absolute path, selected in
+// the file manager.
+void reveal_command(PendingCommand command) {
+  const auto* json = std::get_if<nlohmann::json>(&command.args());
+  const nlohmann::json* path = nullptr;
+  if (json && json->is_object() && json->contains("path")) path = &(*json)["path"];
+  if (!path || !path->is_string() ||
+      !std::filesystem::path(path->get<std::string>()).is_absolute()) {
+    command.reject(
+        "invalid args `path` for command `reveal_item_in_dir`: an absolute path is required");
+    return;
+  }
+  std::filesystem::path item = path->get<std::string>();
+  std::error_code error;
+  if (!std::filesystem::exists(item, error)) {
+    command.reject("no file or folder at " + item.string());
+    return;
+  }
+  auto shown = command.app().reveal_in_folder(item);
+  if (shown) {
+    command.resolve(nullptr);
+  } else {
+    command.reject(shown.error().message);
+  }
+}
+
 void open_url_command(PendingCommand command, std::string_view operation,
                       const AccessGrant& grant) {
+  if (operation == "reveal_item_in_dir") {
+    reveal_command(std::move(command));
+    return;
+  }
   if (operation != "open_url") {
     command.reject("Command " + command.name() + " not found");
     return;

@@ -25,6 +25,14 @@ class GtkApp final : public App {
 
   Result<std::shared_ptr<Window>> create_window(const WindowOptions& options) override;
   std::shared_ptr<Window> get_window(std::string_view label) override;
+  std::vector<std::shared_ptr<Window>> windows() override;
+  std::vector<Monitor> monitors() const override;
+  std::optional<Monitor> primary_monitor() const override;
+  std::optional<PhysicalPosition> cursor_position() const override;
+  Result<void> reveal_in_folder(const std::filesystem::path& path) override;
+  Result<RgbaImage> decode_image(std::span<const std::uint8_t> bytes) const override;
+  std::optional<std::filesystem::path> user_folder(UserFolder kind) const override;
+  std::optional<std::string> bundle_type() const override;
   DialogAnswer show_message(const MessageDialog& dialog) override;
   Result<void> open_url(std::string_view url) override;
   void exit(int code) override;

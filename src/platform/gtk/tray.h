@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <memory>
 
 #include "src/platform/tray.h"
@@ -15,5 +17,10 @@ namespace platform {
 // on the bus (or there is no bus), the icon shows as an X tray icon with the
 // same menu as a GtkMenu, so the menu stays usable.
 std::unique_ptr<TrayService> make_gtk_tray_service();
+
+// The GtkMenu of a menu that this tray service made, its items' selections
+// going to `on_menu_event`, for showing it as a pop-up; null for a menu of
+// another service. Main thread; the widget lives as long as `menu`.
+GtkWidget* popup_menu_widget(App& app, const Menu& menu, MenuEventHandler on_menu_event);
 
 }  // namespace platform

@@ -84,6 +84,15 @@ class GtkTrayMenuItem final : public MenuItem {
     return {};
   }
 
+  Result<void> set_enabled(Enabled enabled) override {
+    m_main.run([&] {
+      dbusmenu_menuitem_property_set_bool(m_bus_item.get(), DBUSMENU_MENUITEM_PROP_ENABLED,
+                                          enabled == Enabled::Yes);
+      gtk_widget_set_sensitive(m_widget, enabled == Enabled::Yes);
+    });
+    return {};
+  }
+
   DbusmenuMenuitem* bus_item() const { return m_bus_item.get(); }
   GtkWidget* widget() const { return m_widget; }
 
@@ -154,13 +163,14 @@ class GtkTray final : public Tray {
  public:
   GtkTray(App& app, TrayOptions options, const MainThread& main)
       : m_id(options.id),
+        m_app(app),
         m_main(main),
         m_menu(std::static_pointer_cast<GtkTrayMenu>(options.menu)) {
     const std::string tooltip = cut_to_utf16_units(options.tooltip, kTrayTooltipUnits);
     GtkWidget* menu_widget = m_menu ? m_menu->widget() : gtk_menu_new();
     m_fallback = std::make_unique<FallbackTrayIcon>(options.icon, menu_widget);
     m_fallback->set_tooltip(tooltip);
-    if (m_menu) connect_selections(app, options.on_menu_event);
+    if (m_menu) connect_selections(options.on_menu_event);
 
     GErrorPtr error;
     GError* raw = nullptr;
@@ -170,11 +180,13 @@ class GtkTray final : public Tray {
       const std::string menu_path = "/MenuBar/" + std::to_string(++g_menu_count);
       m_menu_server.reset(dbusmenu_server_new(menu_path.c_str()));
       dbusmenu_server_set_root(m_menu_server.get(), m_menu->root());
-      m_item =
-          StatusNotifierItem::create(bus.get(), m_id, options.icon, tooltip, menu_path,
-                                     [this](bool watched) { m_fallback->set_visible(!watched); });
+      m_item = StatusNotifierItem::create(bus.get(), m_id, options.icon, tooltip, menu_path,
+                                          [this](bool watched) {
+                                            m_watched = watched;
+                                            show_fallback();
+                                          });
     }
-    if (!m_item) m_fallback->set_visible(true);
+    show_fallback();
   }
 
   std::string id() const override { return m_id; }
@@ -188,8 +200,44 @@ class GtkTray final : public Tray {
     return {};
   }
 
+  Result<void> set_icon(std::optional<RgbaImage> icon) override {
+    m_main.run([&] {
+      m_fallback->set_icon(icon);
+      if (m_item) m_item->set_icon(std::move(icon));
+    });
+    return {};
+  }
+
+  Result<void> set_menu(std::shared_ptr<Menu> menu, MenuEventHandler on_menu_event) override {
+    if (menu && !dynamic_cast<GtkTrayMenu*>(menu.get()))
+      return fail(Error::Code::InvalidInput, "a menu of another tray service");
+    m_main.run([&] {
+      if (!menu) menu = std::make_shared<GtkTrayMenu>(std::vector<std::shared_ptr<MenuItem>>{});
+      auto old = std::move(m_menu);
+      m_menu = std::static_pointer_cast<GtkTrayMenu>(menu);
+      m_fallback->set_menu(m_menu->widget());
+      // A tray made without a menu is on the X tray only (see the constructor).
+      if (m_menu_server) dbusmenu_server_set_root(m_menu_server.get(), m_menu->root());
+      connect_selections(on_menu_event);
+    });
+    return {};
+  }
+
+  Result<void> set_visible(Visible visible) override {
+    m_main.run([&] {
+      m_visible = visible == Visible::Yes;
+      if (m_item) m_item->set_active(m_visible);
+      show_fallback();
+    });
+    return {};
+  }
+
  private:
-  void connect_selections(App& app, const MenuEventHandler& handler) {
+  // The X tray icon shows while no StatusNotifier host has taken the item.
+  void show_fallback() { m_fallback->set_visible(m_visible && (!m_item || !m_watched)); }
+
+  void connect_selections(const MenuEventHandler& handler) {
+    App& app = m_app;
     for (const auto& item : m_menu->items()) {
       auto* own = static_cast<GtkTrayMenuItem*>(item.get());
       g_signal_connect_data(own->bus_item(), DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
@@ -203,7 +251,10 @@ class GtkTray final : public Tray {
   }
 
   std::string m_id;
+  App& m_app;
   MainThread m_main;
+  bool m_visible = true;
+  bool m_watched = true;  // until the item hears otherwise; no X icon flashes up meanwhile
   std::shared_ptr<GtkTrayMenu> m_menu;
   std::unique_ptr<FallbackTrayIcon> m_fallback;
   GObjectPtr<DbusmenuServer> m_menu_server;
@@ -240,6 +291,18 @@ class GtkTrayService final : public TrayService {
 };
 
 }  // namespace
+
+GtkWidget* popup_menu_widget(App& app, const Menu& menu, MenuEventHandler on_menu_event) {
+  const auto* own = dynamic_cast<const GtkTrayMenu*>(&menu);
+  if (!own) return nullptr;
+  for (const auto& item : own->items()) {
+    auto* entry = static_cast<GtkTrayMenuItem*>(item.get());
+    g_signal_connect_data(entry->widget(), "activate", G_CALLBACK(on_widget_activated),
+                          new Selection{&app, on_menu_event, entry->id()}, free_selection,
+                          GConnectFlags(0));
+  }
+  return own->widget();
+}
 
 std::unique_ptr<TrayService> make_gtk_tray_service() {
   return std::make_unique<GtkTrayService>();

@@ -91,6 +91,18 @@ void StatusNotifierItem::set_tooltip(std::string tooltip) {
   emit("NewToolTip");
 }
 
+void StatusNotifierItem::set_icon(std::optional<RgbaImage> icon) {
+  m_icon = std::move(icon);
+  emit("NewIcon");
+}
+
+void StatusNotifierItem::set_active(bool active) {
+  m_active = active;
+  g_dbus_connection_emit_signal(m_bus.get(), nullptr, kItemPath, "org.kde.StatusNotifierItem",
+                                "NewStatus", g_variant_new("(s)", active ? "Active" : "Passive"),
+                                nullptr);
+}
+
 void StatusNotifierItem::emit(const char* signal) {
   g_dbus_connection_emit_signal(m_bus.get(), nullptr, kItemPath, "org.kde.StatusNotifierItem",
                                 signal, nullptr, nullptr);
@@ -122,7 +134,7 @@ GVariant* StatusNotifierItem::on_get_property(GDBusConnection*, const gchar*, co
   if (name == "Category") return g_variant_new_string("ApplicationStatus");
   if (name == "Id") return g_variant_new_string(self->m_id.c_str());
   if (name == "Title") return g_variant_new_string("");
-  if (name == "Status") return g_variant_new_string("Active");
+  if (name == "Status") return g_variant_new_string(self->m_active ? "Active" : "Passive");
   if (name == "WindowId") return g_variant_new_int32(0);
   if (name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName")
     return g_variant_new_string("");

@@ -33,6 +33,9 @@ class StatusNotifierItem {
   StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
   void set_tooltip(std::string tooltip);
+  void set_icon(std::optional<RgbaImage> icon);
+  // A passive item is one the host may hide.
+  void set_active(bool active);
   const std::string& bus_name() const { return m_bus_name; }
 
  private:
@@ -57,6 +60,7 @@ class StatusNotifierItem {
   std::string m_id;
   std::optional<RgbaImage> m_icon;
   std::string m_tooltip;
+  bool m_active = true;
   std::string m_menu_path;
   std::string m_bus_name;
   WatcherChanged m_on_watcher_changed;

@@ -18,9 +18,8 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 FallbackTrayIcon::FallbackTrayIcon(const std::optional<RgbaImage>& icon, GtkWidget* menu)
     : m_menu(GTK_WIDGET(g_object_ref_sink(menu))) {
-  GObjectPtr<GdkPixbuf> pixbuf(icon ? pixbuf_from_rgba(*icon) : nullptr);
-  m_icon = pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf.get())
-                  : gtk_status_icon_new_from_icon_name("application-x-executable");
+  m_icon = gtk_status_icon_new();
+  set_icon(icon);
   gtk_status_icon_set_visible(m_icon, FALSE);
   g_signal_connect(m_icon, "activate", G_CALLBACK(on_activate), this);
   g_signal_connect(m_icon, "popup-menu", G_CALLBACK(on_popup), this);
@@ -38,6 +37,21 @@ void FallbackTrayIcon::set_tooltip(const std::string& text) {
 
 void FallbackTrayIcon::set_visible(bool visible) {
   gtk_status_icon_set_visible(m_icon, visible);
+}
+
+void FallbackTrayIcon::set_icon(const std::optional<RgbaImage>& icon) {
+  GObjectPtr<GdkPixbuf> pixbuf(icon ? pixbuf_from_rgba(*icon) : nullptr);
+  if (pixbuf) {
+    gtk_status_icon_set_from_pixbuf(m_icon, pixbuf.get());
+  } else {
+    gtk_status_icon_set_from_icon_name(m_icon, "application-x-executable");
+  }
+}
+
+void FallbackTrayIcon::set_menu(GtkWidget* menu) {
+  GtkWidget* old = m_menu;
+  m_menu = GTK_WIDGET(g_object_ref_sink(menu));
+  g_object_unref(old);
 }
 
 void FallbackTrayIcon::on_activate(GtkStatusIcon* icon, gpointer data) {

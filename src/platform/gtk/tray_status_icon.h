@@ -22,6 +22,9 @@ class FallbackTrayIcon {
 
   void set_tooltip(const std::string& text);
   void set_visible(bool visible);
+  void set_icon(const std::optional<RgbaImage>& icon);
+  // `menu` is a GtkMenu, as in the constructor.
+  void set_menu(GtkWidget* menu);
 
  private:
   static void on_activate(GtkStatusIcon* icon, gpointer self);

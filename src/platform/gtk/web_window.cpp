@@ -12,9 +12,6 @@
 namespace platform {
 namespace {
 
-// The script world in which the bridge's native half lives.
-constexpr const char* kBridgeWorld = "shell-bridge";
-
 // Answers one page call through WebKit's reply object, on the main thread.
 class GtkResponder final : public Responder {
  public:
@@ -173,6 +170,7 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::create(GtkApp& app,
   paint_background(window, options.background);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->m_web_view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self.get());
+  g_signal_connect(self->m_web_view, "load-changed", G_CALLBACK(on_load_changed), self.get());
   if (options.allow_navigation) {
     self->m_allow_navigation = options.allow_navigation;
     g_signal_connect(self->m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
@@ -184,6 +182,7 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::create(GtkApp& app,
 }
 
 GtkWebWindow::~GtkWebWindow() {
+  if (m_web_view) g_signal_handlers_disconnect_by_data(m_web_view, this);
   if (m_window) {
     g_signal_handlers_disconnect_by_data(m_window, this);
     gtk_widget_destroy(GTK_WIDGET(m_window));

@@ -13,10 +13,10 @@ std::filesystem::path install_url_recorder(const std::filesystem::path& home) {
   std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
   std::ofstream(home / "data/applications/vq-recorder.desktop")
       << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder.string()
-      << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
+      << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;inode/directory;\n";
   std::ofstream(home / "config/mimeapps.list")
       << "[Default Applications]\nx-scheme-handler/http=vq-recorder.desktop\n"
-      << "x-scheme-handler/https=vq-recorder.desktop\n";
+      << "x-scheme-handler/https=vq-recorder.desktop\ninode/directory=vq-recorder.desktop\n";
   return opened;
 }
 

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useApp } from '../../engine/app-state';
 import type { BackupPlan, BackupResult } from '../../engine/types';
 import { failureText } from '../../shell/failure';
@@ -32,6 +32,16 @@ export function BackupCard() {
   const [ticks, setTicks] = useState<Record<string, boolean>>({});
   const [busy, setBusy] = useState<Busy>('none');
   const [result, setResult] = useState<BackupResult | null>(null);
+  // The button gives up the focus while it waits for the plan, so the dialog has
+  // nothing to give it back to: once the dialog is gone the button takes it again.
+  const pushButton = useRef<HTMLButtonElement>(null);
+  const dialogOpen = plan !== null;
+  const wasOpen = useRef(false);
+  useEffect(() => {
+    const lost = document.activeElement === null || document.activeElement === document.body;
+    if (wasOpen.current && !dialogOpen && lost) pushButton.current?.focus();
+    wasOpen.current = dialogOpen;
+  }, [dialogOpen]);
 
   async function loadBackupPlan() {
     setBusy('plan');
@@ -72,7 +82,13 @@ export function BackupCard() {
           <h2>GitHub backup</h2>
           <span className="pill">manual only</span>
           <span className="spacer" />
-          <button type="button" className="btn primary" disabled={busy !== 'none'} onClick={loadBackupPlan}>
+          <button
+            ref={pushButton}
+            type="button"
+            className="btn primary"
+            disabled={busy !== 'none'}
+            onClick={loadBackupPlan}
+          >
             {busy === 'plan' ? 'Checking…' : 'Push to GitHub'}
           </button>
         </div>

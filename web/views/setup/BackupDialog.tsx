@@ -18,7 +18,9 @@ export function BackupDialog({ plan, ticks, onTick, pushing, onPush, onClose }: 
   return (
     <Modal title="Push to GitHub" width={640} onClose={onClose}>
       <p>
-        Pick the projects to push to <code>{plan.remote_base}</code>. Counts compare with the last push from this PC.
+        {/* Without a remote set up there is no address to name: the items say why they can't go. */}
+        Pick the projects to push{plan.remote_base ? <> to <code>{plan.remote_base}</code></> : null}. Counts compare with
+        the last push from this PC.
       </p>
       <div className="stack backup-items" role="group" aria-label="Projects to push">
         {plan.items.map((item) => (

@@ -1,3 +1,4 @@
+import { useEffect, useRef } from 'react';
 import type { Access, Connection } from '../../engine/types';
 import { IconPlug } from '../../shell/icons';
 import { clientColors } from '../../shell/identity';
@@ -25,6 +26,30 @@ export function ConnectionRow({ connection, access, busy, onApply, onChooseAcces
   const disconnectText = busy ? 'Working…' : status.light === 'bad' ? 'Remove' : 'Disconnect';
   const connectText = busy ? 'Connecting…' : connection.registered ? 'Repair' : 'Connect';
 
+  // A button gives up the focus while its row is busy, and the one pressed may
+  // be gone once the list is reloaded: the row then gives the focus to the
+  // pressed access button or to its last action, so the keyboard stays here.
+  const actionsBox = useRef<HTMLDivElement>(null);
+  const refocus = useRef<{ kind: 'access' | 'apply'; endedWith: Connection | null } | null>(null);
+  useEffect(() => {
+    const pending = refocus.current;
+    if (!pending || busy) return;
+    if (pending.endedWith === null) pending.endedWith = connection;
+    else if (pending.endedWith !== connection) refocus.current = null; // the reloaded entry: the last chance
+    const lost = document.activeElement === null || document.activeElement === document.body;
+    const box = actionsBox.current;
+    if (!lost || !box) return;
+    const target =
+      pending.kind === 'access'
+        ? box.querySelector<HTMLButtonElement>('.seg button[aria-pressed="true"]')
+        : box.querySelector<HTMLButtonElement>(':scope > button:last-of-type');
+    target?.focus();
+  }, [busy, connection]);
+  const start = (kind: 'access' | 'apply', action: () => void) => {
+    refocus.current = { kind, endedWith: null };
+    action();
+  };
+
   return (
     <div className="conn-row" data-client={connection.client}>
       <div
@@ -46,7 +71,7 @@ export function ConnectionRow({ connection, access, busy, onApply, onChooseAcces
         <div className="small muted">{status.line}</div>
         {blurb && <div className="small muted">{blurb}</div>}
       </div>
-      <div className="conn-actions">
+      <div className="conn-actions" ref={actionsBox}>
         <div className="seg" role="group" aria-label={`What ${label} may do`}>
           {accessOptions.map((option) => (
             <button
@@ -55,7 +80,7 @@ export function ConnectionRow({ connection, access, busy, onApply, onChooseAcces
               title={option.title}
               aria-pressed={access === option.access}
               disabled={busy}
-              onClick={() => onChooseAccess(option.access)}
+              onClick={() => start('access', () => onChooseAccess(option.access))}
             >
               {option.text}
             </button>
@@ -67,7 +92,7 @@ export function ConnectionRow({ connection, access, busy, onApply, onChooseAcces
             className="btn ghost"
             aria-label={`Disconnect ${label}`}
             disabled={busy}
-            onClick={() => onApply(true)}
+            onClick={() => start('apply', () => onApply(true))}
           >
             {disconnectText}
           </button>
@@ -78,7 +103,7 @@ export function ConnectionRow({ connection, access, busy, onApply, onChooseAcces
             className="btn primary"
             aria-label={`Connect ${label}`}
             disabled={busy}
-            onClick={() => onApply(false)}
+            onClick={() => start('apply', () => onApply(false))}
           >
             <IconPlug size={15} /> {connectText}
           </button>

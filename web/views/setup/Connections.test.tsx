@@ -119,6 +119,18 @@ describe('applyConnection and chooseAccess', () => {
     expect(api.connect).toHaveBeenCalledWith('claude_code', { hooks: true, access: 'read' });
   });
 
+  it('keeps the focus in the row when the pressed button goes away', async () => {
+    const { api } = await setup([connection({ registered: false })]);
+    vi.mocked(api.connections).mockResolvedValue([connection({ registered: true })]);
+    const connect = within(row('claude_code')).getByRole('button', { name: 'Connect Claude Code' });
+    connect.focus();
+    fireEvent.click(connect);
+    await flush();
+    await flush();
+    expect(within(row('claude_code')).queryByRole('button', { name: 'Connect Claude Code' })).toBeNull();
+    expect(within(row('claude_code')).getByRole('button', { name: 'Disconnect Claude Code' })).toHaveFocus();
+  });
+
   it('keeps other rows usable while one client is busy', async () => {
     const { api } = await setup([
       connection({ registered: false }),
@@ -224,6 +236,17 @@ describe('BackupCard', () => {
     expect(screen.getByText(/beta: remote rejected/)).toBeInTheDocument();
   });
 
+  it.each([
+    ['/srv/backups', 'Pick the projects to push to /srv/backups. Counts compare with the last push from this PC.'],
+    ['', 'Pick the projects to push. Counts compare with the last push from this PC.'],
+  ])('names the remote %j in the dialog only when one is set', async (remote, text) => {
+    const { api } = await setup([]);
+    vi.mocked(api.backupPlan).mockResolvedValue({ ...plan, remote_base: remote });
+    click('Push to GitHub');
+    await flush();
+    expect(within(screen.getByRole('dialog')).getByText(/^Pick the projects/)).toHaveTextContent(text);
+  });
+
   it('drops the plan on Cancel and toasts a failed plan', async () => {
     const { api, state } = await setup([]);
     vi.mocked(api.backupPlan).mockResolvedValueOnce(plan).mockRejectedValueOnce(new ApiError('io', 500, 'No Git.'));
@@ -231,6 +254,7 @@ describe('BackupCard', () => {
     await flush();
     click('Cancel', screen.getByRole('dialog'));
     expect(screen.queryByRole('dialog')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Push to GitHub' })).toHaveFocus();
     click('Push to GitHub');
     await flush();
     expect(state.toast).toHaveBeenLastCalledWith('No Git.', 'bad');

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { useApp } from '../../engine/app-state';
 import { isApiError } from '../../engine/client';
@@ -39,6 +39,12 @@ export function Onboarding() {
   const [start, setStart] = useState<number | null>(null);
   const [end, setEnd] = useState<number | null>(null);
   const clock = useClock(start !== null && end === null);
+  // Each step opens at its top, also in a window too short for it, where the
+  // focus of its first control would otherwise scroll the heading away.
+  const stepSide = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    if (stepSide.current) stepSide.current.scrollTop = 0;
+  }, [step]);
   const [draft, setDraft] = useState<ProjectDraft>({ name: '', goal: '', plan: '' });
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
@@ -128,7 +134,7 @@ export function Onboarding() {
           </p>
         </div>
       </div>
-      <section className="onboard-step" aria-live="polite">
+      <section className="onboard-step" aria-live="polite" ref={stepSide}>
         <div className="row onboard-progress">
           <div className="steps-dots" role="img" aria-label={`Step ${shown} of 4`}>
             {[0, 1, 2, 3].map((dot) => (

@@ -204,6 +204,8 @@ describe('FileView editing', () => {
     fireEvent.keyDown(await startEditing(), { key: 'Escape' });
     expect(screen.getByRole('region', { name: 'Summary' })).toBeInTheDocument();
     expect(screen.queryByRole('dialog')).toBeNull();
+    // The editor that had the focus is gone: the keyboard carries on from the Edit button.
+    expect(screen.getByRole('button', { name: /Edit/ })).toHaveFocus();
 
     fireEvent.change(await startEditing(), { target: { value: 'mine' } });
     fireEvent.click(screen.getByRole('button', { name: /Cancel/ }));
@@ -213,6 +215,7 @@ describe('FileView editing', () => {
     fireEvent.keyDown(editor(), { key: 'Escape' });
     await answerDiscard('Discard');
     expect(screen.getByRole('region', { name: 'Summary' })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: /Edit/ })).toHaveFocus();
     fireEvent.click(screen.getByRole('button', { name: /Edit/ }));
     expect(editor()).toHaveValue(NOTE);
   });

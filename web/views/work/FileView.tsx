@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { Link, useLocation, useNavigate, useParams } from 'react-router';
 import { useApp } from '../../engine/app-state';
 import { useAsync } from '../../engine/useAsync';
@@ -46,6 +46,17 @@ function FilePage({ slug, id }: { slug: string; id: string }) {
   const { mode } = edit;
   const reading = mode.kind === 'read';
 
+  // Back from the editor, the review or the conflict, whose controls are gone: the focus goes to
+  // the Edit button instead of falling out of the page.
+  const editButton = useRef<HTMLButtonElement>(null);
+  const wasReading = useRef(true);
+  useEffect(() => {
+    const returned = reading && !wasReading.current;
+    wasReading.current = reading;
+    const lost = document.activeElement === null || document.activeElement === document.body;
+    if (returned && lost) editButton.current?.focus();
+  }, [reading]);
+
   useShortcut('e', 'Edit this file', 'File', edit.startEdit, { enabled: reading && editable });
   useShortcut('b', 'Show or hide the full text', 'File', () => setFullShown((shown) => !shown), { enabled: reading });
 
@@ -87,7 +98,7 @@ function FilePage({ slug, id }: { slug: string; id: string }) {
           <IconBoard /> Board
         </button>
         {reading && editable && (
-          <button type="button" className="btn primary" onClick={edit.startEdit}>
+          <button ref={editButton} type="button" className="btn primary" onClick={edit.startEdit}>
             <IconPencil /> Edit <Kbd keys="e" />
           </button>
         )}

@@ -160,6 +160,7 @@ describe('Health: the project', () => {
     fireEvent.change(screen.getByRole('combobox', { name: 'Project' }), { target: { value: 'beta' } });
     await flush();
     expect(within(projectCard()).getByRole('alert')).toHaveTextContent('disk gone');
+    expect(tiles()).toEqual(['—', '—', '—', '—', '—']);
     expect(within(pcCard()).getByText('All checks pass')).toBeInTheDocument();
   });
 });

@@ -109,6 +109,48 @@ TEST_F(GtkTray, PublishesTooltipAndMenuOnTheBus) {
   EXPECT_EQ(selected, std::vector<std::string>{"quit"});
 }
 
+TEST_F(GtkTray, TakesAnotherMenuAndGoesPassiveWhenHidden) {
+  std::vector<std::string> selected;
+  auto tray = make_tray(selected);
+  const std::string name = own_item();
+  ASSERT_FALSE(name.empty());
+
+  auto open = m_app.create_menu_item({"open", "Open", Enabled::Yes});
+  ASSERT_TRUE(open);
+  auto menu = m_app.create_menu({*open});
+  ASSERT_TRUE(menu);
+  std::vector<std::string> chosen;
+  ASSERT_TRUE(tray->set_menu(
+      *menu, [&chosen](App&, const MenuEvent& event) { chosen.push_back(event.id); }));
+  auto entries = m_bus.menu(name);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].label, "Open");
+  m_bus.click(name, entries[0].id);
+  ASSERT_TRUE(test_support::run_until([&] { return !chosen.empty(); }, std::chrono::seconds(2)));
+  EXPECT_EQ(chosen, std::vector<std::string>{"open"});
+  EXPECT_TRUE(selected.empty());
+
+  ASSERT_TRUE((*open)->set_enabled(Enabled::No));
+  EXPECT_FALSE(m_bus.menu(name).at(0).enabled);
+
+  auto status = [&] {
+    auto reply = m_bus.call(name, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                            g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Status"));
+    if (!reply) return std::string();
+    GVariant* value = nullptr;
+    g_variant_get(reply.get(), "(v)", &value);
+    std::string text = g_variant_get_string(value, nullptr);
+    g_variant_unref(value);
+    return text;
+  };
+  EXPECT_EQ(status(), "Active");
+  ASSERT_TRUE(tray->set_visible(Visible::No));
+  EXPECT_EQ(status(), "Passive");
+  ASSERT_TRUE(tray->set_visible(Visible::Yes));
+  EXPECT_EQ(status(), "Active");
+  EXPECT_TRUE(tray->set_icon(RgbaImage{1, 1, {0, 255, 0, 255}}));
+}
+
 TEST_F(GtkTray, CutsLongTooltipsTo127Utf16Units) {
   std::vector<std::string> selected;
   auto tray = make_tray(selected);

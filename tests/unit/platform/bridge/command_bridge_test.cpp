@@ -83,10 +83,17 @@ TEST(CommandBridge, ARefusedCallNeverReachesAHandler) {
   EXPECT_TRUE(app.urls_opened.empty());
 }
 
-TEST(CommandBridge, AnUnknownPluginIsNotFound) {
+TEST(CommandBridge, AnUnknownPluginOrOperationIsNotFound) {
   FakeApp app(spec_with([](PendingCommand) { return true; }), {});
-  EXPECT_EQ(app.invoke("plugin:window|close", nlohmann::json::object())->rejected,
-            "plugin window not found");
+  const std::pair<const char*, const char*> cases[] = {
+      {"plugin:nosuch|run", "plugin nosuch not found"},
+      {"plugin:window", "plugin window not found"},
+      // The shell's own component answers only the operations it has.
+      {"plugin:window|close", "Command plugin:window|close not found"},
+  };
+  for (const auto& [key, rejection] : cases) {
+    EXPECT_EQ(app.invoke(key, nlohmann::json::object())->rejected, rejection) << key;
+  }
 }
 
 TEST(UrlOpener, OpensOnlyAddressesInItsScope) {

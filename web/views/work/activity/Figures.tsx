@@ -22,7 +22,7 @@ export function Figures({ stats }: { stats: AsyncState<TokenStats> }) {
         <Tile k="Instead of reading everything" v={shown(data?.tokens_full_read ?? 0)} />
         <Tile k="Saved" v={savedPercent(data)} hi />
       </div>
-      <div className="grid-2" style={{ marginBottom: 'var(--sp-5)' }}>
+      <div className="grid-2 activity-charts" style={{ marginBottom: 'var(--sp-5)' }}>
         <section className="card card-pad" aria-label="Tokens sent per day">
           {stats.error ? (
             <ErrorState error={stats.error} onRetry={stats.reload} />

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { axisLabel, chartGeometry, lastDays, niceMax } from './chart';
+import { axisLabel, chartGeometry, gridLabel, lastDays, niceMax } from './chart';
 
 describe('lastDays', () => {
   it('ends with the UTC date even when local time is already the next day', () => {
@@ -43,6 +43,17 @@ describe('niceMax and axisLabel', () => {
     [12.4, '12'],
     [0, '0'],
   ])('axisLabel(%s) is %s', (x, text) => expect(axisLabel(x)).toBe(text));
+
+  // Small tops halve to a fraction; rounding it would label two lines alike.
+  it.each([
+    [[0, 0], ['0', '0.5', '1']],
+    [[3], ['0', '2.5', '5']],
+    [[21], ['0', '12.5', '25']],
+    [[1200], ['0', '1k', '2k']],
+  ])('the grid of the values %j reads %j', (values, labels) =>
+    expect(chartGeometry(values, 600, 150).grid.map((line) => line.label)).toEqual(labels),
+  );
+  it('labels a grid line like the axis above 1000', () => expect(gridLabel(2500)).toBe('2.5k'));
 });
 
 describe('chartGeometry', () => {

@@ -39,6 +39,16 @@ export function axisLabel(x: number): string {
   return String(Math.round(x));
 }
 
+/**
+ * A grid line's label: as `axisLabel`, except that a line between whole
+ * numbers keeps its one decimal, so the middle line under a top of 1 reads
+ * 0.5 and never repeats the top's 1.
+ */
+export function gridLabel(x: number): string {
+  if (x >= 1000 || Number.isInteger(x)) return axisLabel(x);
+  return x.toFixed(1).replace(/\.0$/, '');
+}
+
 export const PLOT_LEFT = 44;
 export const PLOT_TOP = 6;
 export const PLOT_BOTTOM = 22;
@@ -90,7 +100,7 @@ export function chartGeometry(values: readonly number[], width: number, height: 
   const barWidth = Math.max(4, Math.min(28, slot - 2));
   const base = PLOT_TOP + plotHeight;
   const step = Math.max(1, Math.ceil((n * LABEL_GAP) / (width - PLOT_LEFT)));
-  const grid = [0, 0.5, 1].map((f) => ({ y: PLOT_TOP + plotHeight * (1 - f), label: axisLabel(top * f) }));
+  const grid = [0, 0.5, 1].map((f) => ({ y: PLOT_TOP + plotHeight * (1 - f), label: gridLabel(top * f) }));
   const bars = values.map((value, i) => {
     const h = value > 0 ? Math.max(2, (value / top) * plotHeight) : 0;
     const x = PLOT_LEFT + i * slot + (slot - barWidth) / 2;

@@ -57,11 +57,11 @@ export function ProjectChecks({ slug }: { slug: string }) {
   return (
     <>
       <div className="stat-tiles five">
-        <StatTile k="Out of date" v={lists?.stale.length ?? 0} hint="Files nobody has touched while the work moved on" />
-        <StatTile k="Possible conflicts" v={lists?.contradictions.length ?? 0} hint="Two accepted decisions on the same subject" />
-        <StatTile k="Too long" v={lists?.oversize.length ?? 0} hint="Files an AI would struggle to read whole" />
-        <StatTile k="Replaced, not archived" v={lists?.superseded.length ?? 0} hint="Old decisions that still show as current" />
-        <StatTile k="Blocked but done" v={lists?.blockedButDone.length ?? 0} hint="Blocked tasks whose plan item is already ticked" />
+        <StatTile k="Out of date" v={lists?.stale.length} hint="Files nobody has touched while the work moved on" />
+        <StatTile k="Possible conflicts" v={lists?.contradictions.length} hint="Two accepted decisions on the same subject" />
+        <StatTile k="Too long" v={lists?.oversize.length} hint="Files an AI would struggle to read whole" />
+        <StatTile k="Replaced, not archived" v={lists?.superseded.length} hint="Old decisions that still show as current" />
+        <StatTile k="Blocked but done" v={lists?.blockedButDone.length} hint="Blocked tasks whose plan item is already ticked" />
       </div>
       <section className="card" aria-label="Project checks">
         <div className="card-head">
