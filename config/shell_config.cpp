@@ -1,5 +1,7 @@
 #include "config/shell_config.h"
 
+#include "config/identifier.h"
+
 namespace velmo_quillanthorpe {
 
 // base64 of updater.pub beside this file; the secret half is not in the repository.
@@ -27,7 +29,7 @@ ShellConfig make_shell_config() {
   ShellConfig config;
   config.product_name = "Velmo Quillanthorpe";
   config.version = "0.2.0";
-  config.identifier = "app.quillanthorpe.desk";
+  config.identifier = std::string(kIdentifier);
   config.web_folder = "../dist";
   config.bundle_icons = {"icons/icon.ico"};
   config.plugins.emplace("updater", make_updater_settings().to_json());

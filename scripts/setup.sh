@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# Installs what building and testing need: Debian packages, then the web
-# interface's npm packages. Safe to run again; it only installs what is missing.
+# Installs what is missing: Debian packages, then the web interface's npm
+# packages. With --run only what building and running the program needs
+# (scripts/apt-packages.txt); without it also what the tests need
+# (scripts/apt-packages-test.txt). Safe to run again; it only installs what is
+# missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+lists=(scripts/apt-packages.txt)
+[ "${1:-}" = "--run" ] || lists+=(scripts/apt-packages-test.txt)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-mapfile -t wanted < <(grep -v '^\s*#' scripts/apt-packages.txt | sed '/^\s*$/d')
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v '^\s*#' | sed '/^\s*$/d')
+# One query for all of them; a package dpkg does not know is missing too.
+mapfile -t installed < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null |
+  awk '$NF == "installed" { print $1 }')
 missing=()
 for package in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
+  [[ " ${installed[*]} " == *" $package "* ]] || missing+=("$package")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing Debian packages: ${missing[*]}"

@@ -1,25 +1,14 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "src/main/has_display.h"
 #include "src/main/no_display.h"
 #include "src/main/run_app.h"
 #include "src/platform/gtk/backend.h"
 #include "src/platform/gtk/tray.h"
 
-namespace {
-
-bool has_display() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (!has_display()) {
+  if (!velmo_quillanthorpe::has_display()) {
     auto system = platform::make_system();
     return velmo_quillanthorpe::run_without_display(*system, std::cout, std::cerr);
   }

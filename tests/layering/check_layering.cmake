@@ -1,7 +1,8 @@
 # Fails when a source file includes a layer it may not use:
 #   the interface (src/platform/*), bridge/ and update/ use no back end;
 #   linux/ uses no other back end, gtk/ may use linux/, windows/ and fake/ none;
-#   outside the platform layer only src/main/main.cpp picks a back end.
+#   outside the platform layer only src/main/main.cpp picks a back end, and
+#   the launcher src/main/launcher/main.cpp uses linux/ alone.
 # Usage: cmake -DROOT=<source folder> -P check_layering.cmake
 cmake_minimum_required(VERSION 3.25)
 set(backends gtk linux windows fake)
@@ -45,8 +46,9 @@ check_files("${windows_files}" windows)
 sources_of(fake_files "${platform}/fake")
 check_files("${fake_files}" fake)
 sources_of(program "${ROOT}/src/main" "${ROOT}/config" "${ROOT}/tools")
-list(FILTER program EXCLUDE REGEX "/src/main/main\\.cpp$")
+list(FILTER program EXCLUDE REGEX "/src/main/(launcher/)?main\\.cpp$")
 check_files("${program}")
+check_files("${ROOT}/src/main/launcher/main.cpp" linux)
 
 if(faults)
   list(JOIN faults "\n  " text)

@@ -1,11 +1,10 @@
 #include "src/platform/gtk/backend.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "src/platform/gtk/app.h"
 #include "src/platform/gtk/compat.h"
+#include "src/platform/gtk/painting.h"
 #include "src/platform/linux/single_instance.h"
 
 namespace platform {
@@ -42,15 +41,6 @@ struct SecondInstanceRelay {
   }
 };
 
-std::string current_folder() {
-  std::vector<char> buffer(4096);
-  while (!::getcwd(buffer.data(), buffer.size())) {
-    if (errno != ERANGE) return {};
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
-}
-
 class GtkBackend final : public Backend {
  public:
   explicit GtkBackend(GtkBackendOptions options) : m_options(std::move(options)) {}
@@ -67,6 +57,7 @@ class GtkBackend final : public Backend {
       single_instance = std::move(*held);
     }
 
+    choose_webkit_painting();
     if (!gtk_init_check(nullptr, nullptr)) {
       return fail(Error::Code::Unsupported, "GTK could not open the display");
     }
@@ -87,9 +78,15 @@ class GtkBackend final : public Backend {
       if (!found) return found.error();
       folder = *found;
     }
-    auto acquired = SingleInstance::acquire(
-        folder, identifier, {m_options.args, current_folder()},
-        [relay](HandOver hand_over) { relay->deliver(std::move(hand_over)); });
+    SingleInstance::Listener listener = [relay](HandOver hand_over) {
+      relay->deliver(std::move(hand_over));
+    };
+    // The launcher took the lock before the GUI libraries were loaded.
+    if (auto passed = SingleInstance::take_passed(folder, identifier)) {
+      return SingleInstance::serve(std::move(*passed), std::move(listener));
+    }
+    auto acquired = SingleInstance::acquire(folder, identifier, this_launch(m_options.args),
+                                            std::move(listener));
     if (!acquired) return acquired.error();
     if (std::holds_alternative<SingleInstance::HandedOver>(*acquired)) std::exit(0);
     return std::move(std::get<SingleInstance::Primary>(*acquired).instance);

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -116,9 +117,33 @@ Result<std::filesystem::path> single_instance_folder(std::string_view identifier
   return folder;
 }
 
-Result<std::variant<SingleInstance::Primary, SingleInstance::HandedOver>> SingleInstance::acquire(
-    const std::filesystem::path& folder, std::string_view identifier, const HandOver& ours,
-    Listener on_hand_over) {
+namespace {
+
+// Binds and listens on `socket_path` for the holder of `lock_fd`, replacing
+// whatever socket an ended instance left there; closes `lock_fd` on failure.
+Result<int> listen_for(int lock_fd, const std::filesystem::path& socket_path) {
+  auto address = socket_address(socket_path);
+  if (!address) {
+    ::close(lock_fd);
+    return address.error();
+  }
+  ::unlink(socket_path.c_str());
+  int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listen_fd < 0 ||
+      ::bind(listen_fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
+      ::listen(listen_fd, 8) != 0) {
+    Error error = io_error("listen on " + socket_path.string());
+    if (listen_fd >= 0) ::close(listen_fd);
+    ::close(lock_fd);
+    return error;
+  }
+  return listen_fd;
+}
+
+}  // namespace
+
+Result<std::variant<SingleInstance::Claim, SingleInstance::HandedOver>> SingleInstance::claim(
+    const std::filesystem::path& folder, std::string_view identifier, const HandOver& ours) {
   std::filesystem::path lock_path = folder / (std::string(identifier) + ".lock");
   std::filesystem::path socket_path = folder / (std::string(identifier) + ".sock");
   auto address = socket_address(socket_path);
@@ -137,13 +162,35 @@ Result<std::variant<SingleInstance::Primary, SingleInstance::HandedOver>> Single
       if (sent.error().code == Error::Code::Refused) return sent.error();
       ::usleep(50 * 1000);
     }
-    return std::variant<Primary, HandedOver>(HandedOver{});
+    return std::variant<Claim, HandedOver>(HandedOver{});
   }
 
-  std::unique_ptr<SingleInstance> instance(
-      new SingleInstance(std::move(lock_path), std::move(socket_path), std::move(on_hand_over)));
-  if (auto serving = instance->serve_with(lock_fd); !serving) return serving.error();
-  return std::variant<Primary, HandedOver>(Primary{std::move(instance)});
+  auto listen_fd = listen_for(lock_fd, socket_path);
+  if (!listen_fd) return listen_fd.error();
+  return std::variant<Claim, HandedOver>(
+      Claim{lock_fd, *listen_fd, std::move(lock_path), std::move(socket_path)});
+}
+
+Result<std::unique_ptr<SingleInstance>> SingleInstance::serve(Claim claim, Listener on_hand_over) {
+  std::unique_ptr<SingleInstance> instance(new SingleInstance(
+      std::move(claim.lock_path), std::move(claim.socket_path), std::move(on_hand_over)));
+  if (auto started = instance->start(claim.lock_fd, claim.listen_fd); !started) {
+    return started.error();
+  }
+  return instance;
+}
+
+Result<std::variant<SingleInstance::Primary, SingleInstance::HandedOver>> SingleInstance::acquire(
+    const std::filesystem::path& folder, std::string_view identifier, const HandOver& ours,
+    Listener on_hand_over) {
+  auto claimed = claim(folder, identifier, ours);
+  if (!claimed) return claimed.error();
+  if (std::holds_alternative<HandedOver>(*claimed)) {
+    return std::variant<Primary, HandedOver>(HandedOver{});
+  }
+  auto served = serve(std::move(std::get<Claim>(*claimed)), std::move(on_hand_over));
+  if (!served) return served.error();
+  return std::variant<Primary, HandedOver>(Primary{std::move(*served)});
 }
 
 SingleInstance::SingleInstance(std::filesystem::path lock_path, std::filesystem::path socket_path,
@@ -153,23 +200,12 @@ SingleInstance::SingleInstance(std::filesystem::path lock_path, std::filesystem:
       m_listener(std::move(listener)) {}
 
 Result<void> SingleInstance::serve_with(int lock_fd) {
-  auto address = socket_address(m_socket_path);
-  if (!address) {
-    ::close(lock_fd);
-    return address.error();
-  }
-  // We hold the lock: whatever socket lies there was left by an instance
-  // that has ended.
-  ::unlink(m_socket_path.c_str());
-  int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listen_fd < 0 ||
-      ::bind(listen_fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
-      ::listen(listen_fd, 8) != 0) {
-    Error error = io_error("listen on " + m_socket_path.string());
-    if (listen_fd >= 0) ::close(listen_fd);
-    ::close(lock_fd);
-    return error;
-  }
+  auto listen_fd = listen_for(lock_fd, m_socket_path);
+  if (!listen_fd) return listen_fd.error();
+  return start(lock_fd, *listen_fd);
+}
+
+Result<void> SingleInstance::start(int lock_fd, int listen_fd) {
   int wake[2];
   if (::pipe2(wake, O_CLOEXEC) != 0) {
     Error error = io_error("pipe");
@@ -181,7 +217,7 @@ Result<void> SingleInstance::serve_with(int lock_fd) {
   m_listen_fd = listen_fd;
   m_wake_read = wake[0];
   m_wake_write = wake[1];
-  m_thread = std::thread([this] { serve(); });
+  m_thread = std::thread([this] { serve_loop(); });
   return {};
 }
 
@@ -197,6 +233,77 @@ Result<void> SingleInstance::take_back() {
     return error;
   }
   return serve_with(lock_fd);
+}
+
+namespace {
+
+constexpr const char* kPassedClaim = "VQ_SINGLE_INSTANCE_FDS";
+
+bool set_close_on_exec(int fd, bool on) {
+  int flags = ::fcntl(fd, F_GETFD);
+  if (flags < 0) return false;
+  return ::fcntl(fd, F_SETFD, on ? (flags | FD_CLOEXEC) : (flags & ~FD_CLOEXEC)) == 0;
+}
+
+// Whether `fd` is open on the file at `path` itself.
+bool is_open_on(int fd, const std::filesystem::path& path) {
+  struct stat open_file {};
+  struct stat named {};
+  return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+// Whether `fd` is a listening socket bound to `path`.
+bool listens_on(int fd, const std::filesystem::path& path) {
+  sockaddr_un bound{};
+  socklen_t size = sizeof(bound);
+  int listening = 0;
+  socklen_t flag_size = sizeof(listening);
+  return ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size) == 0 &&
+         bound.sun_family == AF_UNIX && path.native() == bound.sun_path &&
+         ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flag_size) == 0 && listening;
+}
+
+}  // namespace
+
+Result<void> SingleInstance::pass_on_exec(const Claim& claim) {
+  if (!set_close_on_exec(claim.lock_fd, false) || !set_close_on_exec(claim.listen_fd, false)) {
+    return io_error("fcntl");
+  }
+  std::string value = std::to_string(claim.lock_fd) + "," + std::to_string(claim.listen_fd);
+  if (::setenv(kPassedClaim, value.c_str(), 1) != 0) return io_error("setenv");
+  return {};
+}
+
+std::optional<SingleInstance::Claim> SingleInstance::take_passed(
+    const std::filesystem::path& folder, std::string_view identifier) {
+  const char* value = std::getenv(kPassedClaim);
+  if (!value) return std::nullopt;
+  int lock_fd = -1;
+  int listen_fd = -1;
+  char end = 0;
+  bool parsed = std::sscanf(value, "%d,%d%c", &lock_fd, &listen_fd, &end) == 2;
+  ::unsetenv(kPassedClaim);
+  Claim claim{lock_fd, listen_fd, folder / (std::string(identifier) + ".lock"),
+              folder / (std::string(identifier) + ".sock")};
+  if (!parsed || lock_fd < 0 || listen_fd < 0 || lock_fd == listen_fd ||
+      !is_open_on(lock_fd, claim.lock_path) || !listens_on(listen_fd, claim.socket_path)) {
+    return std::nullopt;
+  }
+  // Still ours: a lock held elsewhere would make this flock fail.
+  if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+  set_close_on_exec(lock_fd, true);
+  set_close_on_exec(listen_fd, true);
+  return claim;
+}
+
+HandOver this_launch(std::vector<std::string> args) {
+  std::vector<char> buffer(4096);
+  while (!::getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE) return {std::move(args), {}};
+    buffer.resize(buffer.size() * 2);
+  }
+  return {std::move(args), buffer.data()};
 }
 
 SingleInstance::~SingleInstance() {
@@ -216,7 +323,7 @@ void SingleInstance::release() {
   m_lock_fd = -1;
 }
 
-void SingleInstance::serve() {
+void SingleInstance::serve_loop() {
   for (;;) {
     pollfd fds[2] = {{m_listen_fd, POLLIN, 0}, {m_wake_read, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {

@@ -14,6 +14,7 @@
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/gtk/app.h"
+#include "src/platform/gtk/painting.h"
 #include "src/platform/gtk/web_window.h"
 #include "unit/support/map_assets.h"
 
@@ -297,6 +298,31 @@ TEST_F(GtkBridgeTest, TheShellSchemeServesTheEmbeddedFiles) {
   EXPECT_EQ(calls()[0].frame_url, std::string(SHELL_ORIGIN) + "/some/route");
   EXPECT_EQ(calls()[0].args["text"], "embedded data");
   EXPECT_EQ(calls()[0].args["escaped"], "decoded once");
+}
+
+// Where WebKit paints on the CPU (no render node), pages still get WebGL 2:
+// the cluster map needs it.
+TEST_F(GtkBridgeTest, WebGlDrawsWhenWebKitPaintsOnTheCpu) {
+  choose_webkit_painting("/nonexistent-device-folder");
+  ASSERT_STREQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "1");
+  PageServer server;
+  server.page("/", page("<canvas width='4' height='4'></canvas>", R"js(
+    var gl = document.querySelector('canvas').getContext('webgl2');
+    var pixel = [];
+    if (gl) {
+      gl.clearColor(1, 0.5, 0, 1);
+      gl.clear(gl.COLOR_BUFFER_BIT);
+      var bytes = new Uint8Array(4);
+      gl.readPixels(1, 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, bytes);
+      pixel = Array.from(bytes);
+    }
+    report({webgl2: !!gl, pixel: pixel});
+  )js"));
+  open(server.url("/"));
+  ASSERT_TRUE(wait_for_calls(1));
+  EXPECT_EQ(calls()[0].args["webgl2"], true);
+  EXPECT_EQ(calls()[0].args["pixel"], (nlohmann::json{255, 128, 0, 255}));
+  unsetenv("WEBKIT_DISABLE_DMABUF_RENDERER");
 }
 
 TEST_F(GtkBridgeTest, WindowsCanBeFoundAndBroughtForward) {

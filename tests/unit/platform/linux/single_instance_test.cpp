@@ -1,5 +1,6 @@
 #include "src/platform/linux/single_instance.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -92,6 +93,50 @@ TEST(SingleInstance, ASecondLaunchEndsWithZeroAndTheFirstGetsItsArguments) {
 
   EXPECT_EQ(launch_second(folder.path(), elsewhere.path()), 0);
   EXPECT_TRUE(inbox.wait_for(2));
+}
+
+// The launcher claims the instance and starts the window program, which
+// takes the claim over from its environment and serves it.
+TEST(SingleInstance, AClaimPassedOnExecIsTakenOverAndServed) {
+  TempDir folder;
+  auto claimed = SingleInstance::claim(folder.path(), kIdentifier, {{"first"}, "/"});
+  ASSERT_TRUE(claimed && std::holds_alternative<SingleInstance::Claim>(*claimed));
+  const auto claim = std::get<SingleInstance::Claim>(*claimed);
+  ASSERT_TRUE(SingleInstance::pass_on_exec(claim));
+  EXPECT_EQ(::fcntl(claim.lock_fd, F_GETFD) & FD_CLOEXEC, 0);
+
+  auto taken = SingleInstance::take_passed(folder.path(), kIdentifier);
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_EQ(std::getenv("VQ_SINGLE_INSTANCE_FDS"), nullptr);
+  EXPECT_EQ(taken->lock_fd, claim.lock_fd);
+  EXPECT_EQ(taken->listen_fd, claim.listen_fd);
+  EXPECT_NE(::fcntl(taken->listen_fd, F_GETFD) & FD_CLOEXEC, 0);
+
+  Inbox inbox;
+  auto served = SingleInstance::serve(std::move(*taken), inbox.listener());
+  ASSERT_TRUE(served);
+  EXPECT_EQ(launch_second(folder.path(), folder.path()), 0);
+  EXPECT_TRUE(inbox.wait_for(1));
+}
+
+// Whatever the variable names, only this instance's own lock and socket are
+// taken over; otherwise the program claims the instance itself.
+TEST(SingleInstance, APassedClaimOfSomethingElseIsIgnored) {
+  TempDir folder;
+  TempDir other;
+  auto claimed = SingleInstance::claim(other.path(), kIdentifier, {{"first"}, "/"});
+  ASSERT_TRUE(claimed && std::holds_alternative<SingleInstance::Claim>(*claimed));
+  const auto elsewhere = std::get<SingleInstance::Claim>(*claimed);
+  const std::string other_fds =
+      std::to_string(elsewhere.lock_fd) + "," + std::to_string(elsewhere.listen_fd);
+  for (const std::string& value : {std::string("garbage"), std::string("0,1"), std::string("7,7"),
+                                   other_fds, other_fds + "x"}) {
+    ::setenv("VQ_SINGLE_INSTANCE_FDS", value.c_str(), 1);
+    EXPECT_FALSE(SingleInstance::take_passed(folder.path(), kIdentifier).has_value()) << value;
+    EXPECT_EQ(std::getenv("VQ_SINGLE_INSTANCE_FDS"), nullptr) << value;
+  }
+  ::close(elsewhere.listen_fd);
+  ::close(elsewhere.lock_fd);
 }
 
 TEST(SingleInstance, ASocketLeftByAnEndedInstanceIsReplaced) {
