@@ -38,11 +38,11 @@ trap finish EXIT
 "$wineserver_bin" -p >/dev/null 2>&1
 "$wine_bin" wineboot >/dev/null 2>&1
 
-# The desktop process (which also holds the taskbar) starts with the first
-# program that needs a window and closes shortly after the last program on the
-# desktop ends; a test that starts while it closes is handed a desktop that
-# goes away under it. So one program opens the desktop, waits until it and its
-# taskbar are up, and stays on it until every test has run.
+# The desktop process (which also holds the taskbar) is not running after
+# wineboot: it starts with the first program that needs a window, and window
+# tests that start at the same time, on a busy machine, can find it half made.
+# So one program opens the desktop first, waits until it and its taskbar are up
+# and a window can be made, and stays on it until every test has run.
 "$wine_bin" "$build/tests/windows/tray_test.exe" --helper desktop >"$scratch/desktop.log" 2>&1 &
 holder=$!
 for _ in $(seq 600); do

@@ -86,11 +86,11 @@ int run_helper(const std::vector<std::string>& args) {
     return std::holds_alternative<SingleInstance::HandedOver>(*acquired) ? 0 : 3;
   }
   // desktop: waits until the desktop and its taskbar are up and a window can
-  // be made on them, says "desktop ready", then stays: a process that uses the
-  // desktop keeps it open, so it cannot close between two tests.
+  // be made on them, says "desktop ready", then stays on the desktop until it
+  // is ended.
   if (mode == "desktop" && args.size() == 1) {
     // Each try on a thread of its own: a thread keeps the first desktop
-    // handle it was given, even one of a desktop that was closing.
+    // handle it was given, even one that turned out not to work.
     const auto up = [] {
       if (!IsWindow(GetDesktopWindow()) || !FindWindowW(L"Shell_TrayWnd", nullptr)) return false;
       HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
