@@ -189,7 +189,8 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   // another name: the window stays, and the address goes to the browser.
   ASSERT_TRUE(run_until(
       [&] {
-        return (!report_lines(reports).empty() && std::filesystem::exists(opened_file())) ||
+        // The opener writes the address and its line feed; wait for the whole line.
+        return (!report_lines(reports).empty() && read_file(opened_file()).ends_with('\n')) ||
                !shell->running();
       },
       std::chrono::seconds(60)))
