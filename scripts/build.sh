@@ -10,4 +10,4 @@ if [ -z "${VQ_SKIP_WEB_BUILD:-}" ] || [ ! -f dist/index.html ]; then
   (cd web && npm run --silent build)
 fi
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "${VQ_JOBS:-$(nproc)}"

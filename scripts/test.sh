@@ -3,6 +3,7 @@
 # C++ (plain and with AddressSanitizer + UBSan), the Windows system services
 # (cross-built with mingw-w64, run under wine), the web interface (Vitest),
 # the engine stand-in (node --test) and the end-to-end tests in Chromium.
+# VQ_JOBS caps the parallel jobs of builds and test runs (default: all cores).
 # Every suite runs even when an earlier one failed; the exit code is non-zero
 # when any failed.
 set -uo pipefail
@@ -32,7 +33,7 @@ with_display() {
   scripts/private_network.sh xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$@"
 }
 
-jobs="$(nproc)"
+jobs="${VQ_JOBS:-$(nproc)}"
 stage "build" scripts/build.sh build
 stage "build with sanitizers" env VQ_SKIP_WEB_BUILD=1 scripts/build.sh build-asan -DVQ_SANITIZE=ON
 stage "C++ tests" with_display ctest --test-dir build --output-on-failure -j "$jobs"
