@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows system services with mingw-w64 and runs their tests
-# under wine, in a fresh wine prefix that goes at the end. Needs a display:
-# scripts/test.sh runs it under Xvfb.
+# Cross-builds the Windows program's libraries and their tests with mingw-w64
+# (the third-party libraries first, once per machine: scripts/windows-libraries.sh)
+# and runs the tests under wine, in a fresh wine prefix that goes at the end.
+# Needs a display: scripts/test.sh runs it under Xvfb.
 #   scripts/windows-tests.sh [build folder [ctest options...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,8 +11,10 @@ build="${1:-build-windows}"
 wine_bin="$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)"
 wineserver_bin="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 
+libraries="$(scripts/windows-libraries.sh)"
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DVQ_WINDOWS_LIBRARIES="$libraries" >/dev/null
 fi
 cmake --build "$build" --parallel "${VQ_JOBS:-6}"
 
