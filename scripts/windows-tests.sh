@@ -12,6 +12,8 @@ wine_bin="$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)"
 wineserver_bin="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 
 libraries="$(scripts/windows-libraries.sh)"
+# The configuration embeds the built web interface.
+[ -f dist/index.html ] || (cd web && npm run --silent build)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
     -DVQ_WINDOWS_LIBRARIES="$libraries" >/dev/null
