@@ -24,7 +24,9 @@ scratch="$(mktemp -d)"
 export WINEPREFIX="$scratch/prefix" HOME="$scratch/home" LANG=C.UTF-8 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
 mkdir -p "$HOME" "$WINEPREFIX"
+server=""
 finish() {
+  [ -z "$server" ] || kill "$server" 2>/dev/null || true
   "$wineserver_bin" -k >/dev/null 2>&1 || true
   rm -rf "$scratch"
 }
@@ -38,10 +40,37 @@ trap finish EXIT
 # process that wineboot left running read the old setting, so the server and
 # that process start again, here, where their output goes nowhere.
 "$wine_bin" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+# Windows 10, as the program needs (and node.exe refuses the older default).
+"$wine_bin" reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
 "$wineserver_bin" -k
 "$wineserver_bin" -w
 "$wineserver_bin" -p >/dev/null 2>&1
 "$wine_bin" wineboot >/dev/null 2>&1
+
+# A file of this machine as the programs under wine name it: drive Z: is the root.
+windows_path() {
+  local path
+  path="$(realpath "$1")"
+  printf 'Z:%s' "${path//\//\\}"
+}
+
+# The tests' web server on free ports of the loopback, with certificates from
+# a test CA that the prefix trusts (test_server.mjs says which servers and
+# routes); its ports go to the tests as VQ_TEST_SERVER_PORTS, and what it
+# serves under /download/ lies in VQ_TEST_DOWNLOADS.
+tests/windows/support/make_certificates.sh "$scratch/certificates"
+mkdir -p "$scratch/downloads"
+exec {server_out}< <(exec node tests/windows/support/test_server.mjs "$scratch/certificates" \
+  "$scratch/downloads")
+server=$!
+if ! read -r -t 60 VQ_TEST_SERVER_PORTS <&"$server_out"; then
+  echo "the tests' web server did not start" >&2
+  exit 1
+fi
+VQ_TEST_DOWNLOADS="$(windows_path "$scratch/downloads")"
+export VQ_TEST_SERVER_PORTS VQ_TEST_DOWNLOADS
+"$wine_bin" "$build/tests/windows/http_client_test.exe" --helper trust-ca \
+  "$(windows_path "$scratch/certificates/ca.der")"
 
 # The desktop process (which also holds the taskbar) is not running after
 # wineboot: it starts with the first program that needs a window, and window
