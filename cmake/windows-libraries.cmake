@@ -8,29 +8,30 @@ if(NOT EXISTS "${VQ_WINDOWS_LIBRARIES}/.complete")
     "run scripts/windows-libraries.sh first (scripts/windows-tests.sh does).")
 endif()
 
-# An imported library of the archives `files` (in link order) in the prefix,
-# with what they need after them.
-function(vq_windows_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FILES;NEEDS;DEFINES")
-  set(archives "")
-  foreach(file ${arg_FILES})
-    list(APPEND archives "${VQ_WINDOWS_LIBRARIES}/lib/${file}")
-  endforeach()
-  add_library(vq::${name} INTERFACE IMPORTED)
+# vq::<name>: the static archive lib<file>.a of the prefix, followed on the
+# link line by what it needs.
+function(vq_windows_library name file)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "NEEDS;DEFINES")
+  add_library(vq::${name} STATIC IMPORTED)
   set_target_properties(vq::${name} PROPERTIES
+    IMPORTED_LOCATION "${VQ_WINDOWS_LIBRARIES}/lib/lib${file}.a"
     INTERFACE_INCLUDE_DIRECTORIES "${VQ_WINDOWS_LIBRARIES}/include"
-    INTERFACE_LINK_LIBRARIES "${archives};${arg_NEEDS}"
+    INTERFACE_LINK_LIBRARIES "${arg_NEEDS}"
     INTERFACE_COMPILE_DEFINITIONS "${arg_DEFINES}")
 endfunction()
 
 find_library(VQ_ZLIB NAMES libz.a REQUIRED)
-add_library(vq::zlib INTERFACE IMPORTED)
-set_target_properties(vq::zlib PROPERTIES INTERFACE_LINK_LIBRARIES "${VQ_ZLIB}")
+add_library(vq::zlib STATIC IMPORTED)
+set_target_properties(vq::zlib PROPERTIES IMPORTED_LOCATION "${VQ_ZLIB}")
 
-vq_windows_library(sodium FILES libsodium.a DEFINES SODIUM_STATIC)
-vq_windows_library(brotli FILES libbrotlienc.a libbrotlidec.a libbrotlicommon.a)
-vq_windows_library(png FILES libpng16.a NEEDS vq::zlib)
-vq_windows_library(zip FILES libzip.a NEEDS vq::zlib advapi32 DEFINES ZIP_STATIC)
+vq_windows_library(sodium sodium DEFINES SODIUM_STATIC)
+vq_windows_library(brotlicommon brotlicommon)
+vq_windows_library(brotlidec brotlidec NEEDS vq::brotlicommon)
+vq_windows_library(brotlienc brotlienc NEEDS vq::brotlicommon)
+add_library(vq::brotli INTERFACE IMPORTED)
+set_target_properties(vq::brotli PROPERTIES INTERFACE_LINK_LIBRARIES "vq::brotlienc;vq::brotlidec")
+vq_windows_library(png png16 NEEDS vq::zlib)
+vq_windows_library(zip zip NEEDS vq::zlib advapi32 DEFINES ZIP_STATIC)
 
 find_path(VQ_NLOHMANN_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH
   NO_CMAKE_FIND_ROOT_PATH REQUIRED)
