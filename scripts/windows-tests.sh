@@ -12,11 +12,12 @@ wine_bin="$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)"
 wineserver_bin="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 
 libraries="$(scripts/windows-libraries.sh)"
+node_exe="$(scripts/windows-node.sh)"
 # The configuration embeds the built web interface.
 [ -f dist/index.html ] || (cd web && npm run --silent build)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DVQ_WINDOWS_LIBRARIES="$libraries" >/dev/null
+    -DVQ_WINDOWS_LIBRARIES="$libraries" -DVQ_WINDOWS_NODE="$node_exe" >/dev/null
 fi
 cmake --build "$build" --parallel "${VQ_JOBS:-6}"
 
@@ -71,6 +72,15 @@ VQ_TEST_DOWNLOADS="$(windows_path "$scratch/downloads")"
 export VQ_TEST_SERVER_PORTS VQ_TEST_DOWNLOADS
 "$wine_bin" "$build/tests/windows/http_client_test.exe" --helper trust-ca \
   "$(windows_path "$scratch/certificates/ca.der")"
+
+# The release of version 0.3.0 of the update's end-to-end test, signed with a
+# key made for this run; the program checks it with VQ_TEST_UPDATE_PUBKEY.
+https_port="$(node -e 'process.stdout.write(String(JSON.parse(process.argv[1]).https))' \
+  "$VQ_TEST_SERVER_PORTS")"
+VQ_TEST_UPDATE_PUBKEY="$(scripts/windows-release.sh \
+  "$build/tests/windows/velmo-quillanthorpe-0.3.0-setup.exe" 0.3.0 \
+  "https://localhost:$https_port/download" "$scratch/downloads" --notes "The test's release")"
+export VQ_TEST_UPDATE_PUBKEY
 
 # The desktop process (which also holds the taskbar) is not running after
 # wineboot: it starts with the first program that needs a window, and window
