@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gtk/support/child_process.h"
+#include "gtk/support/desktop_home.h"
 #include "gtk/support/engine_port.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/private_network.h"
@@ -81,8 +82,6 @@ class ShellEndToEnd : public testing::Test {
     ASSERT_TRUE(run_until([] { return !port_open(kEnginePort); }, std::chrono::seconds(20)))
         << "something else holds 127.0.0.1:" << kEnginePort;
     std::filesystem::create_directories(m_root.path() / ".quillanthorpe");
-    std::filesystem::create_directories(m_home.path() / "run");
-    std::filesystem::permissions(m_home.path() / "run", std::filesystem::perms::owner_all);
     // The desktop's default handler for web addresses writes down what it
     // was asked to open.
     m_opened = test_support::install_url_recorder(m_home.path());
@@ -95,15 +94,17 @@ class ShellEndToEnd : public testing::Test {
   // The shell's environment: the root, and every per-user folder in the test's own.
   std::vector<std::string> shell_environment() const {
     const std::string home = m_home.path().string();
-    return {"QUILLANTHORPE_ROOT=" + m_root.path().string(), "LOCALAPPDATA=" + home + "/local",
-            "XDG_RUNTIME_DIR=" + home + "/run", "XDG_CACHE_HOME=" + home + "/cache",
-            "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
-            "XDG_DOWNLOAD_DIR=" + downloads().string(),
-            // The program's exit code is under test, not the desktop
-            // libraries' caches at exit, nor WebKit's own faults.
-            "ASAN_OPTIONS=detect_leaks=0",
-            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=" +
-                std::string(VQ_SOURCE_DIR) + "/tests/gtk/ubsan_suppressions.txt"};
+    std::vector<std::string> environment = m_home.environment();
+    environment.insert(
+        environment.end(),
+        {"QUILLANTHORPE_ROOT=" + m_root.path().string(), "LOCALAPPDATA=" + home + "/local",
+         "XDG_DOWNLOAD_DIR=" + downloads().string(),
+         // The program's exit code is under test, not the desktop
+         // libraries' caches at exit, nor WebKit's own faults.
+         "ASAN_OPTIONS=detect_leaks=0",
+         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=" +
+             std::string(VQ_SOURCE_DIR) + "/tests/gtk/ubsan_suppressions.txt"});
+    return environment;
   }
 
   // The engine stand-in serving the built interface with `driver` (a script
@@ -167,10 +168,11 @@ class ShellEndToEnd : public testing::Test {
     return -1;
   }
 
-  EnginePortTurn m_turn;
+  EnginePortTurn m_turn{!kPrivateNetworkError.empty()};
   test_support::TrayBus m_bus;
   TempDir m_root;
-  TempDir m_home;
+  // Declared after the root: the programs that write to both end with it.
+  test_support::DesktopHome m_home;
   std::filesystem::path m_opened;
 };
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "gtk/support/desktop_home.h"
 #include "gtk/support/dialog_answerer.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/page_server.h"
@@ -48,13 +49,13 @@ class GtkBridgeTest : public testing::Test {
   static void SetUpTestSuite() {
     // The desktop's default handler for web addresses is a script that writes
     // down what it was asked to open.
-    s_home = std::filesystem::temp_directory_path() / ("vq-gtk-bridge-" + std::to_string(getpid()));
-    s_opened = test_support::install_url_recorder(s_home);
-    setenv("XDG_DATA_HOME", (s_home / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (s_home / "config").c_str(), 1);
+    s_home = std::make_unique<test_support::DesktopHome>();
+    s_home->use_in_this_process();
+    s_opened = test_support::install_url_recorder(s_home->path());
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(s_home); }
+  // WebKit's processes end before the folder they write to goes.
+  static void TearDownTestSuite() { s_home.reset(); }
 
   void SetUp() override {
     AppSpec spec;
@@ -139,7 +140,7 @@ class GtkBridgeTest : public testing::Test {
 
   static std::string make_invoke_key_for_test() { return Builder().spec().invoke_key; }
 
-  static inline std::filesystem::path s_home;
+  static inline std::unique_ptr<test_support::DesktopHome> s_home;
   static inline std::filesystem::path s_opened;
   std::mutex m_mutex;
   std::vector<SeenCall> m_calls;
@@ -373,7 +374,7 @@ std::string file_text(const std::filesystem::path& path) {
 }
 
 TEST_F(GtkBridgeTest, ADownloadLandsInTheDownloadFolderWithoutReplacingAFile) {
-  std::filesystem::path folder = s_home / "saved" / "downloads";
+  std::filesystem::path folder = s_home->path() / "saved" / "downloads";
   setenv("XDG_DOWNLOAD_DIR", folder.c_str(), 1);
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "activity.csv") << "kept";
@@ -392,7 +393,7 @@ TEST_F(GtkBridgeTest, ADownloadLandsInTheDownloadFolderWithoutReplacingAFile) {
   unsetenv("XDG_DOWNLOAD_DIR");
   ASSERT_TRUE(landed);
   EXPECT_EQ(file_text(folder / "activity.csv"), "kept");
-  EXPECT_FALSE(std::filesystem::exists(s_home / "saved" / "escape.csv"));
+  EXPECT_FALSE(std::filesystem::exists(s_home->path() / "saved" / "escape.csv"));
 }
 
 }  // namespace
