@@ -255,7 +255,7 @@ gboolean GtkWebWindow::on_call(WebKitUserContentManager*, JSCValue* message,
   auto responder = std::make_unique<GtkResponder>(app, reply, jsc_value_get_context(message));
   auto answer = std::make_shared<Reply>(std::move(responder));
   if (!call) {
-    answer->reject("malformed bridge call");
+    answer->reject(call.error().message);
     return TRUE;
   }
   CallerInfo caller{window->m_label, window->m_label, std::move(call->frame_url)};

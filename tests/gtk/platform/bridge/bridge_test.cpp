@@ -178,6 +178,26 @@ TEST_F(GtkBridgeTest, APageCallIsAnsweredOnceByValueOrRefusal) {
   EXPECT_EQ(call.args["bytes"], 3);
 }
 
+// Arguments a page nests far deeper than any command takes are refused by
+// name, before anything that recurses over them runs.
+TEST_F(GtkBridgeTest, DeeplyNestedArgumentsAreRefusedWithAClearText) {
+  PageServer server;
+  server.page("/", page("", R"js(
+    var deep = [];
+    for (var i = 0; i < 20000; i++) deep = [deep];
+    window.shellBridge.invoke('echo', {deep: deep}).then(function (value) {
+      report({answered: true});
+    }, function (reason) {
+      report({refused: reason});
+    });
+  )js"));
+  open(server.url("/"));
+  ASSERT_TRUE(wait_for_calls(1));
+  EXPECT_EQ(calls()[0].args,
+            (nlohmann::json{
+                {"refused", "the arguments of `echo` are nested more than 128 levels deep"}}));
+}
+
 TEST_F(GtkBridgeTest, AlertReturnsAtOnceAndConfirmResolvesWithTheAnswer) {
   PageServer server;
   server.page("/", page("", R"js(
