@@ -187,19 +187,14 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   ASSERT_TRUE(run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(10)));
 
   auto shell = launch_shell();
-  // The page reports, then tries to move the window to the same server under
-  // another name: the window stays, and the address goes to the browser.
-  ASSERT_TRUE(run_until(
-      [&] {
-        // The opener writes the address and its line feed; wait for the whole line.
-        return (!report_lines(reports).empty() && read_file(opened_file()).ends_with('\n')) ||
-               !shell->running();
-      },
-      std::chrono::seconds(60)))
-      << "the page did not report, or its move was not handed to the browser";
-  EXPECT_EQ(read_file(opened_file()), "http://localhost:47821/app/\n");
+  // The page reports, tries to move the window by script, and shows two links.
+  ASSERT_TRUE(
+      run_until([&] { return !report_lines(reports, "links").empty() || !shell->running(); },
+                std::chrono::seconds(60)))
+      << "the page did not report";
+  ASSERT_TRUE(shell->running());
   const std::vector<json> pages = report_lines(reports);
-  ASSERT_EQ(pages.size(), 1u) << "window main left the engine's page";
+  ASSERT_EQ(pages.size(), 1u) << "window main left the app's page";
 
   // The engine's page: its token in the fragment, percent-encoded as the URL
   // parser does, and the commands' answers.
@@ -265,6 +260,19 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
                         std::chrono::seconds(10)))
       << "window main did not get the focus back";
   gtk_widget_destroy(other);
+
+  // The user clicks the relative link to a project file, then the one to
+  // another address: only the second, an outside address the user asked
+  // for, reaches the browser, and the window stays on the app's page. The
+  // window decides in order, so the script's move and the first click have
+  // been refused once the browser has the second.
+  ASSERT_TRUE(test_support::click_window_of(shell->pid(), 100, 100));
+  ASSERT_TRUE(test_support::click_window_of(shell->pid(), 100, 800));
+  ASSERT_TRUE(
+      run_until([&] { return read_file(opened_file()).ends_with('\n'); }, std::chrono::seconds(30)))
+      << "the click on an outside address was not handed to the browser";
+  EXPECT_EQ(read_file(opened_file()), "http://localhost:47821/app/?clicked\n");
+  EXPECT_EQ(report_lines(reports).size(), 1u) << "window main left the app's page";
 
   // Quit ends the program with 0 and leaves the engine's server up.
   m_bus.click(item, menu_id(item, "Quit"));

@@ -171,8 +171,8 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::create(GtkApp& app,
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->m_web_view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self.get());
   g_signal_connect(self->m_web_view, "load-changed", G_CALLBACK(on_load_changed), self.get());
-  if (options.allow_navigation) {
-    self->m_allow_navigation = options.allow_navigation;
+  if (options.navigation_policy) {
+    self->m_navigation_policy = options.navigation_policy;
     g_signal_connect(self->m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
   }
 
@@ -239,7 +239,20 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (window->m_allow_navigation(uri ? uri : "")) return FALSE;  // WebKit's default: go ahead
+  NavigationRequest request;
+  request.url = uri ? uri : "";
+  request.user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
+  request.new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  switch (window->m_navigation_policy(request)) {
+    case NavigationVerdict::Allow:
+      return FALSE;  // WebKit's default: go ahead
+    case NavigationVerdict::Download:
+      // Saved through decide_download_destination, whatever name the page gave.
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    case NavigationVerdict::Refuse:
+      break;
+  }
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

@@ -12,12 +12,16 @@
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/page_server.h"
 #include "gtk/support/url_recorder.h"
+#include "gtk/support/x_windows.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/gtk/app.h"
 #include "src/platform/gtk/painting.h"
 #include "src/platform/gtk/web_window.h"
 #include "unit/support/map_assets.h"
+
+// Last: the X headers define names (None) that GoogleTest uses.
+#include <gdk/gdkx.h>
 
 namespace platform {
 namespace {
@@ -112,9 +116,9 @@ class GtkBridgeTest : public testing::Test {
   }
 
   void open(const std::string& url,
-            std::function<bool(const std::string&)> allow_navigation = nullptr) {
+            std::function<NavigationVerdict(const NavigationRequest&)> policy = nullptr) {
     WindowOptions options;
-    options.allow_navigation = std::move(allow_navigation);
+    options.navigation_policy = std::move(policy);
     options.label = "main";
     options.title = "Bridge Test";
     options.url = url;
@@ -266,10 +270,10 @@ TEST_F(GtkBridgeTest, TheNavigationPolicyKeepsThePageWhereItIs) {
   std::mutex asked_mutex;
   std::vector<std::string> asked;
   const std::string origin = home.url("/");
-  open(origin, [&](const std::string& url) {
+  open(origin, [&](const NavigationRequest& request) {
     std::lock_guard lock(asked_mutex);
-    asked.push_back(url);
-    return url.rfind(origin, 0) == 0;
+    asked.push_back(request.url);
+    return request.url.rfind(origin, 0) == 0 ? NavigationVerdict::Allow : NavigationVerdict::Refuse;
   });
   ASSERT_TRUE(wait_for_calls(1));
   EXPECT_EQ(calls()[0].args, (nlohmann::json{{"href", origin + "#moved"}}));
@@ -277,6 +281,56 @@ TEST_F(GtkBridgeTest, TheNavigationPolicyKeepsThePageWhereItIs) {
   EXPECT_NE(std::find(asked.begin(), asked.end(), origin), asked.end());
   EXPECT_NE(std::find(asked.begin(), asked.end(), away.url("/")), asked.end());
   EXPECT_NE(std::find(asked.begin(), asked.end(), away.url("/?by-script")), asked.end());
+}
+
+// The policy learns which navigations the user started: a click on a link
+// is one; a script's move and a meta refresh are not, though they come in
+// the same way. (Each page has one: a pending move cancels a pending refresh.)
+TEST_F(GtkBridgeTest, OnlyAClickCountsAsTheUsersOwnNavigation) {
+  const std::string scripted = "https://example.org/scripted";
+  const std::string refreshed = "https://example.org/refreshed";
+  const std::string clicked = "https://example.org/clicked";
+  PageServer server;
+  server.page("/script", page("", "location.href = '" + scripted + "';"));
+  server.page("/refresh",
+              "<!doctype html><html><head><meta http-equiv=\"refresh\" content=\"0;url=" +
+                  refreshed + "\"></head><body><a href=\"" + clicked +
+                  "\" style=\"position:fixed;inset:0\">anywhere</a></body></html>");
+  std::mutex asked_mutex;
+  std::map<std::string, bool> gesture_by_url;
+  auto policy = [&](const NavigationRequest& request) {
+    std::lock_guard lock(asked_mutex);
+    gesture_by_url[request.url] = request.user_gesture;
+    return request.url.rfind(server.url("/"), 0) == 0 ? NavigationVerdict::Allow
+                                                      : NavigationVerdict::Refuse;
+  };
+  auto asked = [&](const std::string& url) {
+    std::lock_guard lock(asked_mutex);
+    return gesture_by_url.count(url) > 0;
+  };
+  // The window to click is made last, so that it lies on top.
+  WindowOptions scripting;
+  scripting.label = "scripting";
+  scripting.url = server.url("/script");
+  scripting.navigation_policy = policy;
+  ASSERT_TRUE(m_app->create_window(scripting));
+  open(server.url("/refresh"), policy);
+  ASSERT_TRUE(run_until([&] { return asked(scripted) && asked(refreshed); }));
+
+  auto* window = dynamic_cast<GtkWebWindow*>(m_app->get_window("main").get());
+  ASSERT_NE(window, nullptr);
+  GtkWidget* view = GTK_WIDGET(window->web_view());
+  GdkWindow* toplevel = gtk_widget_get_window(GTK_WIDGET(window->gtk_window()));
+  ASSERT_TRUE(test_support::click_window(gdk_x11_window_get_xid(toplevel),
+                                         gtk_widget_get_allocated_width(view) / 2,
+                                         gtk_widget_get_allocated_height(view) / 2));
+  ASSERT_TRUE(run_until([&] { return asked(clicked); }));
+
+  std::lock_guard lock(asked_mutex);
+  EXPECT_FALSE(gesture_by_url[server.url("/refresh")]);
+  EXPECT_FALSE(gesture_by_url[scripted]);
+  EXPECT_FALSE(gesture_by_url[refreshed]);
+  EXPECT_TRUE(gesture_by_url[clicked]);
 }
 
 TEST_F(GtkBridgeTest, AFrameOfAnotherOriginIsReportedWithItsOwnAddress) {
