@@ -1,12 +1,11 @@
 #include "src/platform/gtk/web_window.h"
 
 #include <cstdio>
-#include <system_error>
 
 #include "src/platform/bridge/bridge_script.h"
 #include "src/platform/bridge/command_router.h"
-#include "src/platform/download_path.h"
 #include "src/platform/gtk/app.h"
+#include "src/platform/gtk/downloads.h"
 #include "src/platform/gtk/scheme.h"
 
 namespace platform {
@@ -83,44 +82,6 @@ void paint_background(GtkWidget* window, Rgba color) {
   g_object_unref(provider);
 }
 
-bool path_taken(const std::filesystem::path& path) {
-  std::error_code error;
-  // A path that cannot be looked at counts as taken: nothing is written over it.
-  return std::filesystem::symlink_status(path, error).type() !=
-         std::filesystem::file_type::not_found;
-}
-
-// A download (the page saves a file through a link to an object address) goes
-// into the user's download folder under the page's name, never over a file
-// that is there: WebKit's own choice is the home folder when no download
-// folder is configured.
-gboolean decide_download_destination(WebKitDownload* download, gchar* suggested, gpointer) {
-  try {
-    DownloadFolderSources sources;
-    if (const char* xdg = g_getenv("XDG_DOWNLOAD_DIR")) sources.xdg_download_dir = xdg;
-    if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
-      sources.user_dirs_download = dir;
-    }
-    sources.home = g_get_home_dir();
-    std::filesystem::path folder = download_folder(sources);
-    auto path = g_mkdir_with_parents(folder.c_str(), 0755) == 0
-                    ? unused_download_path(folder, download_file_name(suggested ? suggested : ""),
-                                           path_taken)
-                    : std::nullopt;
-    char* uri = path ? g_filename_to_uri(path->c_str(), nullptr, nullptr) : nullptr;
-    if (!uri) {
-      webkit_download_cancel(download);
-      return TRUE;
-    }
-    webkit_download_set_allow_overwrite(download, FALSE);
-    webkit_download_set_destination(download, uri);
-    g_free(uri);
-  } catch (...) {
-    webkit_download_cancel(download);
-  }
-  return TRUE;
-}
-
 }  // namespace
 
 Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::create(GtkApp& app,
@@ -135,6 +96,7 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::create(GtkApp& app,
   self->m_content = webkit_user_content_manager_new();
   add_script(self->m_content, isolated_bridge_script(spec.invoke_key), kBridgeWorld);
   add_script(self->m_content, page_bridge_script(spec.invoke_key, "linux"), nullptr);
+  add_script(self->m_content, kDownloadNameScript, kBridgeWorld);
   for (const auto& plugin : spec.plugins) {
     if (!plugin.page_script.empty()) add_script(self->m_content, plugin.page_script, nullptr);
   }
@@ -226,8 +188,7 @@ void GtkWebWindow::on_download_started(WebKitWebContext*, WebKitDownload* downlo
   auto* window = static_cast<GtkWebWindow*>(self);
   // The context is shared: only this window's downloads are ours to place.
   if (!window->m_web_view || webkit_download_get_web_view(download) != window->m_web_view) return;
-  g_signal_connect(download, "decide-destination", G_CALLBACK(decide_download_destination),
-                   nullptr);
+  place_download(download);
 }
 
 gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -428,17 +428,27 @@ TEST_F(GtkBridgeTest, WindowsCanBeFoundAndBroughtForward) {
 }
 
 // The page saves a file the way the web interface does: a link to an object
-// address with a download name, clicked while attached.
+// address with a download name, clicked while attached (or, when `detached`,
+// not). It reports what the window tells it about each save, then saves the
+// next one.
 constexpr const char* kSaveText = R"js(
-  function saveText(name, text) {
+  function saveText(name, text, detached) {
     var address = URL.createObjectURL(new Blob([text], {type: 'text/csv'}));
     var link = document.createElement('a');
     link.href = address;
     link.download = name;
-    document.body.append(link);
+    if (!detached) document.body.append(link);
     link.click();
     link.remove();
-    setTimeout(function () { URL.revokeObjectURL(address); }, 1000);
+  }
+  function saveInTurn(saves) {
+    window.addEventListener('shelldownload', function (event) {
+      report({notice: event.detail, href: location.href}).then(function () {
+        var next = saves.shift();
+        if (next) saveText.apply(null, next);
+      });
+    });
+    saveText.apply(null, saves.shift());
   }
 )js";
 
@@ -447,27 +457,60 @@ std::string file_text(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-TEST_F(GtkBridgeTest, ADownloadLandsInTheDownloadFolderWithoutReplacingAFile) {
+// Each save lands in the download folder, never over a file there nor outside
+// it, and the page hears where; a name with a line feed is cleaned, and a
+// page's object address is saved rather than shown, whatever its name.
+TEST_F(GtkBridgeTest, DownloadsLandInTheDownloadFolderAndThePageHearsWhere) {
   std::filesystem::path folder = s_home->path() / "saved" / "downloads";
   setenv("XDG_DOWNLOAD_DIR", folder.c_str(), 1);
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "activity.csv") << "kept";
   PageServer server;
   server.page("/", page("", std::string(kSaveText) + R"js(
-    saveText('activity.csv', 'time,project\n1,a\n');
-    setTimeout(function () { saveText('../../escape.csv', 'second'); }, 300);
+    saveInTurn([['activity.csv', 'time,project\n1,a\n'], ['../../escape.csv', 'second'],
+                ['line\nfeed.csv', 'third'], ['line\nfeed.csv', 'fourth', true]]);
   )js"));
-  open(server.url("/"));
-  bool landed = run_until(
-      [&] {
-        return file_text(folder / "activity (2).csv") == "time,project\n1,a\n" &&
-               file_text(folder / "escape.csv") == "second";
-      },
-      std::chrono::seconds(10));
+  const std::string origin = server.url("/");
+  open(origin, [&](const NavigationRequest& request) {
+    if (request.url.rfind("blob:", 0) == 0) return NavigationVerdict::Download;
+    return request.url == origin ? NavigationVerdict::Allow : NavigationVerdict::Refuse;
+  });
+  const bool heard = wait_for_calls(4);
   unsetenv("XDG_DOWNLOAD_DIR");
-  ASSERT_TRUE(landed);
+  ASSERT_TRUE(heard);
+
+  auto notice = [&](std::size_t i) { return calls()[i].args["notice"]; };
+  auto landed = [&](const std::string& requested, const std::string& file) {
+    return nlohmann::json{{"name", requested}, {"file", file}, {"path", (folder / file).string()}};
+  };
+  EXPECT_EQ(notice(0), landed("activity.csv", "activity (2).csv"));
+  EXPECT_EQ(notice(1), landed("escape.csv", "escape.csv"));
+  EXPECT_EQ(notice(2), landed("linefeed.csv", "linefeed.csv"));
+  EXPECT_EQ(notice(3), landed("", "download"));
+  for (const auto& call : calls()) EXPECT_EQ(call.args["href"], origin);  // the page stayed
   EXPECT_EQ(file_text(folder / "activity.csv"), "kept");
+  EXPECT_EQ(file_text(folder / "activity (2).csv"), "time,project\n1,a\n");
+  EXPECT_EQ(file_text(folder / "escape.csv"), "second");
+  EXPECT_EQ(file_text(folder / "linefeed.csv"), "third");
+  EXPECT_EQ(file_text(folder / "download"), "fourth");
   EXPECT_FALSE(std::filesystem::exists(s_home->path() / "saved" / "escape.csv"));
+}
+
+// A save the window cannot place is refused, and the page hears why.
+TEST_F(GtkBridgeTest, ThePageHearsWhenASaveCannotBePlaced) {
+  const std::filesystem::path blocked = s_home->path() / "not-a-folder";
+  std::ofstream(blocked) << "a file where the download folder should be";
+  setenv("XDG_DOWNLOAD_DIR", blocked.c_str(), 1);
+  PageServer server;
+  server.page("/", page("", std::string(kSaveText) + "saveInTurn([['report.csv', 'x']]);"));
+  open(server.url("/"));
+  const bool heard = wait_for_calls(1);
+  unsetenv("XDG_DOWNLOAD_DIR");
+  ASSERT_TRUE(heard);
+  const auto notice = calls()[0].args["notice"];
+  EXPECT_EQ(notice["name"], "report.csv");
+  EXPECT_FALSE(notice.contains("path"));
+  EXPECT_NE(notice.value("error", ""), "");
 }
 
 }  // namespace
