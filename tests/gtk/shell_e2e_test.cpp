@@ -412,6 +412,13 @@ TEST_F(ShellEndToEnd, SavesTheActivityExportIntoTheDownloadFolder) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(downloads()))
     ++files;
   EXPECT_EQ(files, 1u);
+  // The toast named it, and "Show in folder" handed its folder to the file
+  // manager (a desktop without one opens the folder, which the desktop hands
+  // to its handler as a path).
+  const std::string folder = downloads().string() + "\n";
+  EXPECT_TRUE(run_until([&] { return read_file(opened_file()) == folder || !shell->running(); },
+                        std::chrono::seconds(30)))
+      << read_file(opened_file());
 
   const std::string item = tray_item(shell->pid());
   ASSERT_FALSE(item.empty());
