@@ -5,9 +5,13 @@
 #include <cctype>
 
 #include "config/access_table.h"
+#include "src/platform/bridge/url_pattern.h"
 
 namespace velmo_quillanthorpe {
 namespace {
+
+// The path of the app's one page; its views are hash routes.
+constexpr std::string_view kAppPath = "/app/";
 
 // The schemes the URL opener accepts.
 constexpr std::array<std::string_view, 4> kOpenerSchemes = {"http", "https", "mailto", "tel"};
@@ -23,15 +27,25 @@ std::string scheme_of(std::string_view url) {
 
 }  // namespace
 
-bool main_window_navigation(platform::App& app, std::string_view url) {
+platform::NavigationVerdict main_window_navigation(platform::App& app,
+                                                   const platform::NavigationRequest& request) {
+  using platform::NavigationVerdict;
   static const auto engine_pages = platform::UrlPattern::parse(REMOTE_URL_PATTERN);
-  if (engine_pages && engine_pages->test(url)) return true;
+  const std::string_view url = request.url;
+  if (engine_pages && engine_pages->test(url)) {
+    const auto parts = platform::split_url(url);
+    const bool app_page = parts && parts->pathname == kAppPath;
+    return app_page && !request.new_window ? NavigationVerdict::Allow : NavigationVerdict::Refuse;
+  }
   const std::string scheme = scheme_of(url);
-  // A page's own object address (an export it saves) names the engine's origin inside it.
-  if (scheme == "blob") return engine_pages && engine_pages->test(url.substr(5));
-  if (std::find(kOpenerSchemes.begin(), kOpenerSchemes.end(), scheme) != kOpenerSchemes.end())
-    (void)app.open_url(url);
-  return false;
+  if (scheme == "blob") {
+    return engine_pages && engine_pages->test(url.substr(5)) ? NavigationVerdict::Download
+                                                             : NavigationVerdict::Refuse;
+  }
+  if (request.user_gesture &&
+      std::find(kOpenerSchemes.begin(), kOpenerSchemes.end(), scheme) != kOpenerSchemes.end())
+    (void)app.open_url(request.url);
+  return NavigationVerdict::Refuse;
 }
 
 platform::Result<void> build_main_window(platform::App& app, const std::string& url) {
@@ -43,8 +57,8 @@ platform::Result<void> build_main_window(platform::App& app, const std::string& 
   options.min_inner_size = {960, 600};
   options.background = {5, 5, 7, 255};
   options.centered = platform::Centered::Yes;
-  options.allow_navigation = [&app](const std::string& target) {
-    return main_window_navigation(app, target);
+  options.navigation_policy = [&app](const platform::NavigationRequest& request) {
+    return main_window_navigation(app, request);
   };
   auto window = app.create_window(options);
   if (!window) return window.error();

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "gtk/support/child_process.h"
+#include "gtk/support/desktop_home.h"
 #include "gtk/support/engine_port.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/private_network.h"
@@ -83,21 +84,16 @@ TEST(ClusterWindow, DrawsTheStarsWithWebGL) {
   if (!kPrivateNetworkError.empty())
     std::fprintf(stderr, "no private network (%s): the machine's port %d must be free\n",
                  kPrivateNetworkError.c_str(), kEnginePort);
-  EnginePortTurn turn;
+  EnginePortTurn turn(!kPrivateNetworkError.empty());
   ASSERT_TRUE(run_until([] { return !port_open(kEnginePort); }, std::chrono::seconds(20)))
       << "something else holds 127.0.0.1:" << kEnginePort;
   TempDir root;
-  TempDir home;
-  std::filesystem::create_directories(home.path() / "run");
-  std::filesystem::permissions(home.path() / "run", std::filesystem::perms::owner_all);
-  const std::string h = home.path().string();
-  const std::vector<std::string> env = {"QUILLANTHORPE_ROOT=" + root.path().string(),
-                                        "LOCALAPPDATA=" + h + "/local",
-                                        "XDG_RUNTIME_DIR=" + h + "/run",
-                                        "XDG_CACHE_HOME=" + h + "/cache",
-                                        "XDG_DATA_HOME=" + h + "/data",
-                                        "XDG_CONFIG_HOME=" + h + "/config",
-                                        "ASAN_OPTIONS=detect_leaks=0"};
+  // After the root: the programs that write to both end with the home.
+  test_support::DesktopHome home;
+  std::vector<std::string> env = home.environment();
+  env.insert(env.end(),
+             {"QUILLANTHORPE_ROOT=" + root.path().string(),
+              "LOCALAPPDATA=" + home.path().string() + "/local", "ASAN_OPTIONS=detect_leaks=0"});
 
   ChildProcess init({"node", kEngine, "init", "--root", root.path().string()}, env);
   ASSERT_EQ(init.wait(std::chrono::seconds(30)), 0);

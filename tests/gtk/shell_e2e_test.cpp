@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gtk/support/child_process.h"
+#include "gtk/support/desktop_home.h"
 #include "gtk/support/engine_port.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/private_network.h"
@@ -81,8 +82,6 @@ class ShellEndToEnd : public testing::Test {
     ASSERT_TRUE(run_until([] { return !port_open(kEnginePort); }, std::chrono::seconds(20)))
         << "something else holds 127.0.0.1:" << kEnginePort;
     std::filesystem::create_directories(m_root.path() / ".quillanthorpe");
-    std::filesystem::create_directories(m_home.path() / "run");
-    std::filesystem::permissions(m_home.path() / "run", std::filesystem::perms::owner_all);
     // The desktop's default handler for web addresses writes down what it
     // was asked to open.
     m_opened = test_support::install_url_recorder(m_home.path());
@@ -95,15 +94,17 @@ class ShellEndToEnd : public testing::Test {
   // The shell's environment: the root, and every per-user folder in the test's own.
   std::vector<std::string> shell_environment() const {
     const std::string home = m_home.path().string();
-    return {"QUILLANTHORPE_ROOT=" + m_root.path().string(), "LOCALAPPDATA=" + home + "/local",
-            "XDG_RUNTIME_DIR=" + home + "/run", "XDG_CACHE_HOME=" + home + "/cache",
-            "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
-            "XDG_DOWNLOAD_DIR=" + downloads().string(),
-            // The program's exit code is under test, not the desktop
-            // libraries' caches at exit, nor WebKit's own faults.
-            "ASAN_OPTIONS=detect_leaks=0",
-            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=" +
-                std::string(VQ_SOURCE_DIR) + "/tests/gtk/ubsan_suppressions.txt"};
+    std::vector<std::string> environment = m_home.environment();
+    environment.insert(
+        environment.end(),
+        {"QUILLANTHORPE_ROOT=" + m_root.path().string(), "LOCALAPPDATA=" + home + "/local",
+         "XDG_DOWNLOAD_DIR=" + downloads().string(),
+         // The program's exit code is under test, not the desktop
+         // libraries' caches at exit, nor WebKit's own faults.
+         "ASAN_OPTIONS=detect_leaks=0",
+         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=" +
+             std::string(VQ_SOURCE_DIR) + "/tests/gtk/ubsan_suppressions.txt"});
+    return environment;
   }
 
   // The engine stand-in serving the built interface with `driver` (a script
@@ -167,10 +168,11 @@ class ShellEndToEnd : public testing::Test {
     return -1;
   }
 
-  EnginePortTurn m_turn;
+  EnginePortTurn m_turn{!kPrivateNetworkError.empty()};
   test_support::TrayBus m_bus;
   TempDir m_root;
-  TempDir m_home;
+  // Declared after the root: the programs that write to both end with it.
+  test_support::DesktopHome m_home;
   std::filesystem::path m_opened;
 };
 
@@ -185,19 +187,14 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   ASSERT_TRUE(run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(10)));
 
   auto shell = launch_shell();
-  // The page reports, then tries to move the window to the same server under
-  // another name: the window stays, and the address goes to the browser.
-  ASSERT_TRUE(run_until(
-      [&] {
-        // The opener writes the address and its line feed; wait for the whole line.
-        return (!report_lines(reports).empty() && read_file(opened_file()).ends_with('\n')) ||
-               !shell->running();
-      },
-      std::chrono::seconds(60)))
-      << "the page did not report, or its move was not handed to the browser";
-  EXPECT_EQ(read_file(opened_file()), "http://localhost:47821/app/\n");
+  // The page reports, tries to move the window by script, and shows two links.
+  ASSERT_TRUE(
+      run_until([&] { return !report_lines(reports, "links").empty() || !shell->running(); },
+                std::chrono::seconds(60)))
+      << "the page did not report";
+  ASSERT_TRUE(shell->running());
   const std::vector<json> pages = report_lines(reports);
-  ASSERT_EQ(pages.size(), 1u) << "window main left the engine's page";
+  ASSERT_EQ(pages.size(), 1u) << "window main left the app's page";
 
   // The engine's page: its token in the fragment, percent-encoded as the URL
   // parser does, and the commands' answers.
@@ -263,6 +260,19 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
                         std::chrono::seconds(10)))
       << "window main did not get the focus back";
   gtk_widget_destroy(other);
+
+  // The user clicks the relative link to a project file, then the one to
+  // another address: only the second, an outside address the user asked
+  // for, reaches the browser, and the window stays on the app's page. The
+  // window decides in order, so the script's move and the first click have
+  // been refused once the browser has the second.
+  ASSERT_TRUE(test_support::click_window_of(shell->pid(), 100, 100));
+  ASSERT_TRUE(test_support::click_window_of(shell->pid(), 100, 800));
+  ASSERT_TRUE(
+      run_until([&] { return read_file(opened_file()).ends_with('\n'); }, std::chrono::seconds(30)))
+      << "the click on an outside address was not handed to the browser";
+  EXPECT_EQ(read_file(opened_file()), "http://localhost:47821/app/?clicked\n");
+  EXPECT_EQ(report_lines(reports).size(), 1u) << "window main left the app's page";
 
   // Quit ends the program with 0 and leaves the engine's server up.
   m_bus.click(item, menu_id(item, "Quit"));
@@ -402,6 +412,13 @@ TEST_F(ShellEndToEnd, SavesTheActivityExportIntoTheDownloadFolder) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(downloads()))
     ++files;
   EXPECT_EQ(files, 1u);
+  // The toast named it, and "Show in folder" handed its folder to the file
+  // manager (a desktop without one opens the folder, which the desktop hands
+  // to its handler as a path).
+  const std::string folder = downloads().string() + "\n";
+  EXPECT_TRUE(run_until([&] { return read_file(opened_file()) == folder || !shell->running(); },
+                        std::chrono::seconds(30)))
+      << read_file(opened_file());
 
   const std::string item = tray_item(shell->pid());
   ASSERT_FALSE(item.empty());

@@ -38,7 +38,7 @@ function fakeAdapter(token: string | null = 'tok'): Adapter & { activity: string
     loadToken: vi.fn(async () => token),
     copy: async () => true,
     setActivity: (agents) => activity.push(agents),
-    saveText: () => undefined,
+    saveText: async () => null,
     activity,
   };
 }

@@ -4,6 +4,12 @@ import type { UpdateInfo } from './types';
 export const TOKEN_KEY = 'quillanthorpe.token';
 export const PRODUCT_NAME = 'Velmo Quillanthorpe';
 
+/** A file the host saved for the page: its name and where it is. */
+export interface SavedFile {
+  file: string;
+  path: string;
+}
+
 /** The interface's one view of its host: a plain browser tab or the desktop shell. */
 export interface Adapter {
   kind: 'browser' | 'desktop';
@@ -11,7 +17,13 @@ export interface Adapter {
   loadToken: () => Promise<string | null>;
   copy: (text: string) => Promise<boolean>;
   setActivity: (agents: string[]) => void;
-  saveText: (fileName: string, text: string, type?: string) => void;
+  /**
+   * Saves text as a file in the user's downloads: the saved file once it is there, or null where
+   * the host does not say (a browser shows its own downloads). Rejects when the host could not save it.
+   */
+  saveText: (fileName: string, text: string, type?: string) => Promise<SavedFile | null>;
+  /** Shows a saved file selected in the file manager; the desktop shell only. */
+  showInFolder?: (path: string) => Promise<void>;
   checkUpdate?: () => Promise<UpdateInfo | null>;
   installUpdate?: () => Promise<void>;
   /** Opens an outside address (http, https, mailto, tel) without leaving the app's page. */
@@ -86,6 +98,7 @@ export function browserAdapter(): Adapter {
       link.click();
       link.remove();
       setTimeout(() => URL.revokeObjectURL(address), 1000);
+      return Promise.resolve(null);
     },
     openUrl: (url) => {
       window.open(url, '_blank', 'noopener,noreferrer');

@@ -1,5 +1,9 @@
 #include "src/platform/bridge/bridge_script.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace platform {
 namespace {
 
@@ -102,6 +106,21 @@ constexpr const char* kIsolatedBridge = R"js((function () {
 })();
 )js";
 
+// The levels of arrays and objects in `value` (a scalar is one), walked
+// with a stack of its own so that any depth can be measured.
+std::size_t nesting_depth(const nlohmann::json& value) {
+  std::size_t deepest = 0;
+  std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 1}};
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, depth);
+    if (!node->is_structured()) continue;
+    for (const auto& child : *node) pending.push_back({&child, depth + 1});
+  }
+  return deepest;
+}
+
 }  // namespace
 
 std::string page_bridge_script(std::string_view invoke_key, std::string_view os_name) {
@@ -114,9 +133,9 @@ std::string isolated_bridge_script(std::string_view invoke_key) {
                      std::string(kBridgeHandlerName));
 }
 
-std::optional<BridgeCall> parse_bridge_call(const nlohmann::json& message,
-                                            std::string_view invoke_key) {
-  if (!message.is_object()) return std::nullopt;
+Result<BridgeCall> parse_bridge_call(const nlohmann::json& message, std::string_view invoke_key) {
+  const Error malformed = fail(Error::Code::InvalidInput, "malformed bridge call");
+  if (!message.is_object()) return malformed;
   auto text = [&](const char* key) -> const std::string* {
     auto it = message.find(key);
     return it != message.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
@@ -125,21 +144,28 @@ std::optional<BridgeCall> parse_bridge_call(const nlohmann::json& message,
   const std::string* command = text("command");
   const std::string* url = text("url");
   const std::string* payload_text = text("payload");
-  if (!key || *key != invoke_key || !command || !url || !payload_text) return std::nullopt;
+  if (!key || *key != invoke_key || !command || !url || !payload_text) return malformed;
+  // The parser and the value's destruction keep their own stacks; the
+  // depth is checked before anything recursive touches the value.
   auto payload = nlohmann::json::parse(*payload_text, nullptr, false);
-  if (!payload.is_object()) return std::nullopt;
+  if (!payload.is_object()) return malformed;
+  if (nesting_depth(payload) > kMaxArgumentDepth + 1) {
+    return fail(Error::Code::InvalidInput, "the arguments of `" + *command +
+                                               "` are nested more than " +
+                                               std::to_string(kMaxArgumentDepth) + " levels deep");
+  }
 
   BridgeCall call{*command, nlohmann::json::object(), *url};
   if (auto bytes = payload.find("bytes"); bytes != payload.end()) {
-    if (!bytes->is_array()) return std::nullopt;
+    if (!bytes->is_array()) return malformed;
     std::vector<std::uint8_t> data;
     for (const auto& byte : *bytes) {
-      if (!byte.is_number_unsigned() || byte.get<unsigned>() > 255) return std::nullopt;
+      if (!byte.is_number_unsigned() || byte.get<unsigned>() > 255) return malformed;
       data.push_back(static_cast<std::uint8_t>(byte.get<unsigned>()));
     }
     call.args = std::move(data);
   } else if (auto json = payload.find("json"); json != payload.end()) {
-    call.args = *json;
+    call.args = std::move(*json);
   }
   return call;
 }

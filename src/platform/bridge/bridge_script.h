@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "src/platform/bridge/pending_command.h"
+#include "src/platform/result.h"
 
 namespace platform {
 
@@ -29,9 +30,15 @@ struct BridgeCall {
   std::string frame_url;
 };
 
-// Reads a posted call; none when it is malformed or carries another key.
-std::optional<BridgeCall> parse_bridge_call(const nlohmann::json& message,
-                                            std::string_view invoke_key);
+// How deep a call's arguments may nest. What a page sends is a few levels
+// deep; the limit keeps every later copy, comparison and dump of the
+// arguments (which recurse) far from the end of the stack.
+inline constexpr std::size_t kMaxArgumentDepth = 128;
+
+// Reads a posted call. Fails with "malformed bridge call" when it is
+// malformed or carries another key, and with a text naming the command when
+// its arguments nest deeper than kMaxArgumentDepth.
+Result<BridgeCall> parse_bridge_call(const nlohmann::json& message, std::string_view invoke_key);
 
 // The script that, run in the isolated world, calls the page's function
 // `callback` with `payload`.

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace test_support {
 namespace {
@@ -20,36 +21,83 @@ bool belongs_to(Display* display, Window window, Atom pid_atom, pid_t pid) {
   return ours;
 }
 
+// Calls `each` for every shown top-level window of process `pid`.
+template <typename Each>
+void for_windows_of(Display* display, pid_t pid, Each each) {
+  const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, children[i], &attributes) ||
+        attributes.map_state != IsViewable || !belongs_to(display, children[i], pid_atom, pid))
+      continue;
+    each(children[i], attributes);
+  }
+  if (children) XFree(children);
+}
+
+// A press and a release of the first button at (x, y) inside `window`, as
+// the display's test extension makes them: real input, which the desktop
+// libraries take as the user's (events sent to a window are not). The server
+// is held meanwhile, so no other program's window can come in between.
+bool click(Display* display, Window window, int x, int y) {
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) return false;
+  XGrabServer(display);
+  XRaiseWindow(display, window);
+  int root_x = 0, root_y = 0;
+  Window child = None;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &root_x, &root_y,
+                        &child);
+  XTestFakeMotionEvent(display, -1, root_x, root_y, CurrentTime);
+  XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+  XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+  XUngrabServer(display);
+  XSync(display, False);
+  return true;
+}
+
 }  // namespace
+
+bool click_window(unsigned long window, int x, int y) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const bool clicked = click(display, window, x, y);
+  XCloseDisplay(display);
+  return clicked;
+}
+
+bool click_window_of(pid_t pid, int x, int y) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  bool clicked = false;
+  for_windows_of(display, pid, [&](Window window, const XWindowAttributes&) {
+    if (!clicked) clicked = click(display, window, x, y);
+  });
+  XCloseDisplay(display);
+  return clicked;
+}
 
 int close_windows_of(pid_t pid) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 0;
-  const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
   const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
   const Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
   int asked = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count; ++i) {
-      XWindowAttributes attributes{};
-      if (!XGetWindowAttributes(display, children[i], &attributes) ||
-          attributes.map_state != IsViewable || !belongs_to(display, children[i], pid_atom, pid))
-        continue;
-      XEvent event{};
-      event.xclient.type = ClientMessage;
-      event.xclient.window = children[i];
-      event.xclient.message_type = protocols;
-      event.xclient.format = 32;
-      event.xclient.data.l[0] = static_cast<long>(delete_window);
-      event.xclient.data.l[1] = CurrentTime;
-      XSendEvent(display, children[i], False, NoEventMask, &event);
-      ++asked;
-    }
-    if (children) XFree(children);
-  }
+  for_windows_of(display, pid, [&](Window window, const XWindowAttributes&) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(delete_window);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    ++asked;
+  });
   XCloseDisplay(display);
   return asked;
 }

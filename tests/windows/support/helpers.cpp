@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "src/platform/windows/single_instance.h"
@@ -143,9 +145,16 @@ std::string unique_name(std::string_view base) {
          std::to_string(counter++);
 }
 
-TempFolder::TempFolder()
-    : m_path(std::filesystem::temp_directory_path() / unique_name("vq-windows-test")) {
-  std::filesystem::create_directories(m_path);
+// A random name, and a folder that did not exist before: a process id alone
+// repeats across the wine prefixes and namespaces of parallel runs.
+TempFolder::TempFolder() {
+  std::random_device random;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    m_path = base / (unique_name("vq-windows-test") + "-" + std::to_string(random()));
+    if (std::filesystem::create_directory(m_path)) return;
+  }
+  throw std::runtime_error("no new temporary folder under " + base.string());
 }
 
 TempFolder::~TempFolder() {

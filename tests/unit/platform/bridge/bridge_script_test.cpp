@@ -49,7 +49,37 @@ TEST(ParseBridgeCall, RefusesForeignOrMalformedCalls) {
   EXPECT_FALSE(parse_bridge_call(no_url, kKey));
   json bad_payload = call({});
   bad_payload["payload"] = "{not json";
-  EXPECT_FALSE(parse_bridge_call(bad_payload, kKey));
+  auto refused = parse_bridge_call(bad_payload, kKey);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "malformed bridge call");
+}
+
+// Arguments of `depth` nested arrays, written as text: building them as a
+// value and dumping it would recurse as deep.
+json call_nested(std::size_t depth) {
+  json message = call({});
+  message["payload"] = R"({"json":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  return message;
+}
+
+TEST(ParseBridgeCall, RefusesArgumentsNestedDeeperThanTheLimit) {
+  auto deepest_allowed = parse_bridge_call(call_nested(kMaxArgumentDepth), kKey);
+  ASSERT_TRUE(deepest_allowed);
+  EXPECT_TRUE(std::get<json>(deepest_allowed->args).is_array());
+
+  const std::string refusal =
+      "the arguments of `engine_token` are nested more than 128 levels deep";
+  for (std::size_t depth : {kMaxArgumentDepth + 1, std::size_t{20000}}) {
+    auto refused = parse_bridge_call(call_nested(depth), kKey);
+    ASSERT_FALSE(refused) << depth;
+    EXPECT_EQ(refused.error().message, refusal);
+  }
+  json deep_object = call({});
+  std::string text = R"({"json":)";
+  for (int i = 0; i < 20000; ++i) text += R"({"a":)";
+  text += "1" + std::string(20000, '}') + "}";
+  deep_object["payload"] = text;
+  EXPECT_FALSE(parse_bridge_call(deep_object, kKey));
 }
 
 TEST(BridgeOutcome, IsCompactJsonWithMembersInOrder) {

@@ -118,6 +118,30 @@ TEST(UnpackZip, RefusesNamesThatLeaveTheFolder) {
   }
 }
 
+TEST(UnpackZip, KeepsWhoMayRunAFileAndRefusesLinks) {
+  TempDir dir;
+  std::string zip = test_support::make_unix_zip(
+      {{"program", kElf, 0755}, {"data.txt", "plain", 0644}, {"dir/tool", kElf, 0700}});
+  ASSERT_TRUE(unpack_zip(bytes(zip), dir.path(), 1 << 20));
+  using std::filesystem::perms;
+  auto runnable = [&](const char* name) {
+    return (std::filesystem::status(dir.path() / name).permissions() & perms::owner_exec) !=
+           perms::none;
+  };
+  EXPECT_TRUE(runnable("program"));
+  EXPECT_TRUE(runnable("dir/tool"));
+  EXPECT_FALSE(runnable("data.txt"));
+
+  TempDir other;
+  std::string with_link = test_support::make_unix_zip(
+      {{"first.txt", "first", 0644}, {"bin/node", "/usr/bin/node", 0120777}});
+  auto files = unpack_zip(bytes(with_link), other.path(), 1 << 20);
+  ASSERT_FALSE(files);
+  EXPECT_EQ(files.error().message,
+            "could not unpack the update archive: the entry `bin/node` is a link");
+  EXPECT_TRUE(std::filesystem::is_empty(other.path()));  // refused before any write
+}
+
 TEST(UnpackZip, CapsTheUnpackedSize) {
   TempDir dir;
   std::string zip = test_support::make_zip({{"big.bin", std::string(10000, 'x')}});
