@@ -17,10 +17,10 @@ libraries="$(scripts/windows-libraries.sh)"
 node_exe="$(scripts/windows-node.sh)"
 # The configuration embeds the built web interface.
 [ -f dist/index.html ] || (cd web && npm run --silent build)
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DVQ_WINDOWS_LIBRARIES="$libraries" -DVQ_WINDOWS_NODE="$node_exe" >/dev/null
-fi
+# Configured every time, so a build folder kept from before takes the current
+# library prefix and node.exe (a configure with nothing changed is quick).
+cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DVQ_WINDOWS_LIBRARIES="$libraries" -DVQ_WINDOWS_NODE="$node_exe" >/dev/null
 cmake --build "$build" --parallel "${VQ_JOBS:-6}"
 
 scratch="$(mktemp -d)"

@@ -118,7 +118,9 @@ TEST(UnpackZip, RefusesNamesThatLeaveTheFolder) {
   }
 }
 
-TEST(UnpackZip, KeepsWhoMayRunAFileAndRefusesLinks) {
+#ifndef _WIN32
+// Windows has no mode bit for who may run a file; there the name decides.
+TEST(UnpackZip, KeepsWhoMayRunAFile) {
   TempDir dir;
   std::string zip = test_support::make_unix_zip(
       {{"program", kElf, 0755}, {"data.txt", "plain", 0644}, {"dir/tool", kElf, 0700}});
@@ -131,15 +133,18 @@ TEST(UnpackZip, KeepsWhoMayRunAFileAndRefusesLinks) {
   EXPECT_TRUE(runnable("program"));
   EXPECT_TRUE(runnable("dir/tool"));
   EXPECT_FALSE(runnable("data.txt"));
+}
+#endif
 
-  TempDir other;
+TEST(UnpackZip, RefusesLinks) {
+  TempDir dir;
   std::string with_link = test_support::make_unix_zip(
       {{"first.txt", "first", 0644}, {"bin/node", "/usr/bin/node", 0120777}});
-  auto files = unpack_zip(bytes(with_link), other.path(), 1 << 20);
+  auto files = unpack_zip(bytes(with_link), dir.path(), 1 << 20);
   ASSERT_FALSE(files);
   EXPECT_EQ(files.error().message,
             "could not unpack the update archive: the entry `bin/node` is a link");
-  EXPECT_TRUE(std::filesystem::is_empty(other.path()));  // refused before any write
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // refused before any write
 }
 
 TEST(UnpackZip, CapsTheUnpackedSize) {
