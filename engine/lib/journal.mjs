@@ -5,6 +5,7 @@
 // links), which costs no space for its data.
 import fs from 'node:fs';
 import { tempName, writeAtomic } from './files.mjs';
+import { appendConfined } from './project-paths.mjs';
 
 export function createJournal() {
   // target -> the kept old file, or null when the target is new
@@ -36,8 +37,8 @@ export function createJournal() {
 
   /** Appends to a log file, remembering where it ended. */
   async function append(file, text) {
-    if (!logs.has(file)) logs.set(file, await fs.promises.stat(file).then((stat) => stat.size, () => 0));
-    await fs.promises.appendFile(file, text);
+    if (!logs.has(file)) logs.set(file, await fs.promises.lstat(file).then((stat) => stat.size, () => 0));
+    await appendConfined(file, text);
   }
 
   /** Puts every file back as it was before the change, each one as far as it can. */

@@ -5,14 +5,15 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { HttpError, notFound, forbidden, badRequest } from './http.mjs';
-import { checkFilePath, checkSlug, inside, slugFromTitle } from './names.mjs';
+import { checkFilePath, checkSlug, slugFromTitle } from './names.mjs';
 import { parseFrontMatter, serializeFrontMatter } from './frontmatter.mjs';
 import { describe, firstHeading, listMarkdown, versionOf } from './project-file.mjs';
 import { planPhases } from './plan.mjs';
-import { isTempName, writeAtomic, readText } from './files.mjs';
+import { ensureFolder, isTempName, writeAtomic } from './files.mjs';
+import { engineTarget, makeFolders, projectTarget, readConfined } from './project-paths.mjs';
 import { clearStaleLock, commitAll, git, initRepo, isLockError } from './git.mjs';
 import { createJournal } from './journal.mjs';
-import { projectsDir } from './setup.mjs';
+import { driveMissingText, projectsDir } from './setup.mjs';
 import { renderStatus, renderIndex, renderTimeline } from './derived.mjs';
 
 export const FILE_TYPES = ['task', 'decision', 'note', 'segment', 'asset', 'plan', 'project'];
@@ -52,8 +53,10 @@ async function removeTempFiles(dir) {
 }
 
 /** Why a change could not land, as the answer its caller gets. */
-function failure(error) {
+function failure(error, root) {
   if (error instanceof HttpError) return error;
+  // A drive that went away part-way fails each step in its own way.
+  if (!fs.existsSync(root)) return new HttpError(503, 'drive_missing', driveMissingText(root));
   if (error?.code === 'ENOSPC' || /no space left on device/i.test(String(error?.message ?? ''))) {
     return new HttpError(507, 'disk_full', 'The drive of the data folder is full, so nothing was saved. Free some space, then try again.');
   }
@@ -150,7 +153,7 @@ export function createStore(ctx) {
   }
 
   async function timeline(slug) {
-    const text = (await readText(path.join(await requireProject(slug), TIMELINE_LOG))) ?? '';
+    const text = (await readConfined(await engineTarget(await requireProject(slug), TIMELINE_LOG))) ?? '';
     const entries = [];
     for (const line of text.split('\n')) {
       if (!line.trim()) continue;
@@ -163,24 +166,15 @@ export function createStore(ctx) {
     return entries;
   }
 
-  /**
-   * The full path of a file below the project, refusing any way out of it:
-   * no "..", no folder that is a link to elsewhere, no file that is a link.
-   */
-  async function safeTarget(dir, relative) {
-    const target = inside(dir, checkFilePath(relative));
-    const realDir = await fs.promises.realpath(dir);
-    let parent = path.dirname(target);
-    while (!fs.existsSync(parent)) parent = path.dirname(parent);
-    const realParent = await fs.promises.realpath(parent);
-    if (realParent !== realDir && !realParent.startsWith(realDir + path.sep)) throw badRequest('That path leaves the project.');
-    const stat = await fs.promises.lstat(target).catch(() => null);
-    if (stat && !stat.isFile()) throw badRequest('That path is not a plain file.');
+  /** The full path of a project file, its missing folders made. */
+  async function writable(dir, relative) {
+    const target = await projectTarget(dir, relative);
+    await makeFolders(dir, target);
     return target;
   }
 
   async function put(dir, relative, text) {
-    await writeAtomic(await safeTarget(dir, relative), text);
+    await writeAtomic(await writable(dir, relative), text);
   }
 
   /**
@@ -193,14 +187,14 @@ export function createStore(ctx) {
     return withLock(slug, async () => {
       const dir = await requireProject(slug);
       const journal = createJournal();
-      const write = async (relative, text) => journal.put(await safeTarget(dir, relative), text);
+      const write = async (relative, text) => journal.put(await writable(dir, relative), text);
       try {
         const outcome = await work({ dir, put: write });
         const now = ctx.nowIso();
         const added = (outcome.entries ?? []).map((entry) => ({ ts: now, agent, ...entry }));
         if (added.length) {
-          const log = path.join(dir, TIMELINE_LOG);
-          await fs.promises.mkdir(path.dirname(log), { recursive: true });
+          const log = await engineTarget(dir, TIMELINE_LOG);
+          await makeFolders(dir, log);
           await journal.append(log, added.map((entry) => `${JSON.stringify(entry)}\n`).join(''));
         }
         await refreshDerived(slug, dir, now, write);
@@ -210,7 +204,7 @@ export function createStore(ctx) {
         return outcome.result;
       } catch (error) {
         await journal.undo();
-        throw failure(error);
+        throw failure(error, ctx.root);
       }
     });
   }
@@ -243,7 +237,7 @@ export function createStore(ctx) {
     const slug = slugFromTitle(name);
     const dir = projectDir(slug);
     try {
-      await fs.promises.mkdir(projectsDir(ctx.root), { recursive: true });
+      await ensureFolder(projectsDir(ctx.root));
       await fs.promises.mkdir(dir);
     } catch (error) {
       if (error.code === 'EEXIST') throw new HttpError(409, 'exists', 'A project with this name already exists.');
@@ -254,7 +248,7 @@ export function createStore(ctx) {
     } catch (error) {
       // A project that could not be made whole is not left half made.
       await fs.promises.rm(dir, { recursive: true, force: true }).catch(() => {});
-      throw failure(error);
+      throw failure(error, ctx.root);
     }
   }
 
@@ -293,7 +287,7 @@ export function createStore(ctx) {
     if (content.length > MAX_CONTENT) throw new HttpError(413, 'too_large', 'The file is too large.');
     if (ENGINE_PATHS.has(relative)) throw forbidden('The engine writes this file itself.');
     return change(slug, agent, async ({ dir, put: store }) => {
-      const current = await readText(await safeTarget(dir, relative));
+      const current = await readConfined(await projectTarget(dir, relative));
       const currentVersion = current === null ? '' : versionOf(current);
       if ((baseVersion ?? '') !== currentVersion) {
         throw new HttpError(409, 'conflict', 'Someone else changed this file first. Nothing was overwritten.', { current_text: current ?? '', current_version: currentVersion });

@@ -1,6 +1,6 @@
 // Who did what: a project's timeline, newest first, and the changes of every
 // project since a time.
-import { badRequest } from '../lib/http.mjs';
+import { HttpError, badRequest } from '../lib/http.mjs';
 import { intQuery } from '../lib/records.mjs';
 
 export default function register(router, ctx) {
@@ -16,7 +16,12 @@ export default function register(router, ctx) {
     if (Number.isNaN(since)) throw badRequest('since must be a date-time.');
     const projects = [];
     for (const slug of await store.slugs()) {
-      const entries = (await store.timeline(slug)).filter((entry) => Date.parse(entry.ts) > since).reverse();
+      // A project whose timeline cannot be read safely is left out, not the whole answer.
+      const all = await store.timeline(slug).catch((error) => {
+        if (error instanceof HttpError) return [];
+        throw error;
+      });
+      const entries = all.filter((entry) => Date.parse(entry.ts) > since).reverse();
       if (entries.length) projects.push({ project: slug, entries });
     }
     return { projects };
