@@ -58,14 +58,16 @@ function bearer(req) {
  * Makes the engine server. Options: root (data root), port (0 for any),
  * webDir (built interface), clock ({now}), heartbeatMs, log (one line),
  * env (the environment whose user folder holds the AI clients' settings),
- * bodyTimeoutMs (how long a request body may take to arrive).
+ * bodyTimeoutMs (how long a request body may take to arrive), reached (an
+ * async function called at the named steps of every change, for tests that
+ * stop the engine there).
  * Resolves when listening with {server, port, url, close, ctx}.
  */
-export async function startEngine({ root, port = 47821, webDir, clock = systemClock, heartbeatMs = 15000, log = console.log, env = process.env, bodyTimeoutMs = BODY_TIMEOUT_MS }) {
+export async function startEngine({ root, port = 47821, webDir, clock = systemClock, heartbeatMs = 15000, log = console.log, env = process.env, bodyTimeoutMs = BODY_TIMEOUT_MS, reached }) {
   if (canSetUp(root)) await setupRoot(root);
   let token = await loadToken(root);
   const hub = createEventHub({ heartbeatMs, log });
-  const ctx = createContext({ root, clock, hub, log, env });
+  const ctx = createContext({ root, clock, hub, log, env, reached });
   // Projects that a stop cut off part-way are recovered before any change reaches them.
   ctx.recovered = (await ctx.store.recoverAll()).done;
   const router = createRouter(validators);

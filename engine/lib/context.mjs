@@ -7,7 +7,7 @@ import { createStore } from './store.mjs';
 import { HttpError } from './http.mjs';
 import { driveMissingText } from './setup.mjs';
 
-export function createContext({ root, clock, hub, log, env = process.env }) {
+export function createContext({ root, clock, hub, log, env = process.env, reached = async () => {} }) {
   const state = createState(root);
   const capture = createCapture({ root, clock });
   const ctx = {
@@ -16,6 +16,7 @@ export function createContext({ root, clock, hub, log, env = process.env }) {
     clock,
     hub,
     log,
+    reached,
     state,
     capture,
     pairing: createPairing({ state, clock }),

@@ -11,9 +11,9 @@ import { describe, firstHeading, listMarkdown, versionOf } from './project-file.
 import { planPhases } from './plan.mjs';
 import { ensureFolder, isTempName, writeAtomic } from './files.mjs';
 import { engineTarget, makeFolders, projectTarget, readConfined } from './project-paths.mjs';
-import { clearStaleLock, commitAll, git, initRepo, isLockError } from './git.mjs';
-import { createJournal } from './journal.mjs';
-import { driveMissingText, projectsDir } from './setup.mjs';
+import { clearLeftLock, commitAll, git, headCommit, initRepo, isLockError } from './git.mjs';
+import { createJournal, settle } from './journal.mjs';
+import { driveMissingText, hiddenDir, projectsDir } from './setup.mjs';
 import { renderStatus, renderIndex, renderTimeline } from './derived.mjs';
 
 export const FILE_TYPES = ['task', 'decision', 'note', 'segment', 'asset', 'plan', 'project'];
@@ -53,11 +53,12 @@ async function removeTempFiles(dir) {
 }
 
 /** Why a change could not land, as the answer its caller gets. */
-function failure(error, root) {
+function failure(error, root, dir) {
   if (error instanceof HttpError) return error;
-  // A drive that went away part-way fails each step in its own way.
+  // A drive or a folder that went away part-way fails each step in its own way.
   if (!fs.existsSync(root)) return new HttpError(503, 'drive_missing', driveMissingText(root));
-  if (error?.code === 'ENOSPC' || /no space left on device/i.test(String(error?.message ?? ''))) {
+  if (dir !== undefined && !fs.existsSync(dir)) return notFound('The project folder is gone.');
+  if (error?.code === 'ENOSPC' || /no space left on device|out of diskspace/i.test(String(error?.message ?? ''))) {
     return new HttpError(507, 'disk_full', 'The drive of the data folder is full, so nothing was saved. Free some space, then try again.');
   }
   if (isLockError(error)) {
@@ -69,6 +70,11 @@ function failure(error, root) {
 export function createStore(ctx) {
   const locks = new Map();
   const cache = new Map();
+  // Projects whose recovery has not landed yet: no agent's change is
+  // committed there before it has.
+  const owed = new Set();
+  // Where each change notes what it touches, outside the project's history.
+  const recordOf = (slug) => path.join(hiddenDir(ctx.root), 'changes', `${slug}.jsonl`);
 
   const projectDir = (slug) => path.join(projectsDir(ctx.root), checkSlug(slug));
 
@@ -186,25 +192,41 @@ export function createStore(ctx) {
   function change(slug, agent, work) {
     return withLock(slug, async () => {
       const dir = await requireProject(slug);
-      const journal = createJournal();
-      const write = async (relative, text) => journal.put(await writable(dir, relative), text);
+      if (owed.has(slug)) {
+        try {
+          await recoverNow(slug, dir);
+        } catch (error) {
+          throw failure(error, ctx.root, dir);
+        }
+      }
+      const journal = createJournal({ dir, record: recordOf(slug), head: await headCommit(dir) });
+      const write = async (relative, text) => {
+        await ctx.reached('write', relative);
+        await journal.put(await writable(dir, relative), text);
+      };
       try {
+        await ensureFolder(hiddenDir(ctx.root));
+        await ensureFolder(path.dirname(recordOf(slug)));
         const outcome = await work({ dir, put: write });
         const now = ctx.nowIso();
         const added = (outcome.entries ?? []).map((entry) => ({ ts: now, agent, ...entry }));
         if (added.length) {
           const log = await engineTarget(dir, TIMELINE_LOG);
           await makeFolders(dir, log);
+          await ctx.reached('append');
           await journal.append(log, added.map((entry) => `${JSON.stringify(entry)}\n`).join(''));
         }
         await refreshDerived(slug, dir, now, write);
-        await clearStaleLock(dir);
+        await ctx.reached('commit');
+        await clearLeftLock(dir);
         await commitAll(dir, agent, outcome.message);
+        await ctx.reached('committed');
         await journal.done();
         return outcome.result;
       } catch (error) {
-        await journal.undo();
-        throw failure(error, ctx.root);
+        // What cannot be put back now is put back before the next change.
+        if (!(await journal.undo())) owed.add(slug);
+        throw failure(error, ctx.root, dir);
       }
     });
   }
@@ -241,7 +263,7 @@ export function createStore(ctx) {
       await fs.promises.mkdir(dir);
     } catch (error) {
       if (error.code === 'EEXIST') throw new HttpError(409, 'exists', 'A project with this name already exists.');
-      throw error;
+      throw failure(error, ctx.root);
     }
     try {
       return await startProject(slug, dir, name, goal, plan, agent);
@@ -340,31 +362,38 @@ export function createStore(ctx) {
   }
 
   /**
-   * After a stop that cut a change off: removes the temporary files it left,
-   * clears a Git lock that a Git which is gone left behind, and commits what
-   * was not committed as a recovery commit of the engine's own, so that it is
-   * never folded into the next agent's commit.
+   * After a stop that cut a change off: puts the change back whole, or lets
+   * it stand when its commit landed; removes the temporary files it left;
+   * clears a Git lock that a Git which is gone left behind; and commits what
+   * is still not committed (edits made while the engine was not running) as
+   * a recovery commit of the engine's own, so that it is never folded into
+   * the next agent's commit. Runs under the project's lock.
    */
-  function recover(slug) {
-    return withLock(slug, async () => {
-      const dir = projectDir(slug);
-      if (!fs.existsSync(path.join(dir, '.git'))) return false;
+  async function recoverNow(slug, dir) {
+    if (fs.existsSync(path.join(dir, '.git'))) {
+      await settle({ dir, record: recordOf(slug), head: await headCommit(dir) });
       await removeTempFiles(dir);
-      await clearStaleLock(dir, { wait: true });
-      if ((await git(['status', '--porcelain'], { cwd: dir })).trim() === '') return false;
-      // The engine's own files follow the recovered ones before they are committed.
-      if (await exists(slug)) await refreshDerived(slug, dir, ctx.nowIso(), (relative, text) => put(dir, relative, text));
-      return commitAll(dir, ENGINE_AGENT, 'Recover changes left uncommitted when the engine stopped');
-    }).catch((error) => {
+      await clearLeftLock(dir);
+      if ((await git(['status', '--porcelain'], { cwd: dir })).trim() !== '') {
+        // The engine's own files follow the recovered ones before they are committed.
+        if (await exists(slug)) await refreshDerived(slug, dir, ctx.nowIso(), (relative, text) => put(dir, relative, text));
+        await commitAll(dir, ENGINE_AGENT, 'Recover changes left uncommitted when the engine stopped');
+      }
+    }
+    owed.delete(slug);
+  }
+
+  function recover(slug) {
+    return withLock(slug, () => recoverNow(slug, projectDir(slug))).catch((error) => {
       ctx.log(`could not recover ${slug}: ${error.message}`);
-      return false;
     });
   }
 
   /** Queues the recovery of every project ahead of any change; resolves when all are done. */
   async function recoverAll() {
-    const queued = (await slugs()).map(recover);
-    return { done: Promise.all(queued) };
+    const all = await slugs();
+    for (const slug of all) owed.add(slug);
+    return { done: Promise.all(all.map(recover)) };
   }
 
   /** A timeline entry alone, as when an AI client reports a session. */

@@ -188,3 +188,20 @@ test('a link at .engine, at its timeline log or at an engine file is refused for
     await t.close();
   }
 });
+
+test('the drive going away in the middle of a change answers drive_missing and makes no folder of the data root again', async () => {
+  const { rmSync, existsSync } = await import('node:fs');
+  for (const step of ['write tasks/T-001.md', 'append', 'commit']) {
+    let unplug = null;
+    const t = await startTestEngine({ reached: async (...at) => { if (at.join(' ') === unplug) rmSync(t.root, { recursive: true, force: true }); } });
+    try {
+      const slug = (await t.request('POST', '/v1/projects', { body: { title: 'Unplugged', plan: '## One\n- Write it' } })).json.slug;
+      unplug = step;
+      const finished = await t.request('POST', `/v1/projects/${slug}/tasks/T-001/finish`, { body: { how_built: 'By hand' } });
+      assert.deepEqual([finished.status, finished.json.error], [503, 'drive_missing'], step);
+      assert.equal(existsSync(t.root), false, `${step}: nothing made in its place`);
+    } finally {
+      await t.close();
+    }
+  }
+});
