@@ -80,6 +80,8 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
   const ctx = createContext({ root, clock, hub, log, env, reached });
   // Projects that a stop cut off part-way are recovered before any change reaches them.
   ctx.recovered = (await ctx.store.recoverAll()).done;
+  // Every project's index is built once the recoveries are done, ahead of its first use.
+  ctx.recovered.then(() => ctx.store.warm());
   const router = createRouter(validators);
   for (const register of routeModules) register(router, ctx);
 

@@ -6,7 +6,7 @@
 // telling first, so a bigger budget keeps adding until the whole project is
 // in. Tokens are estimated as one per four characters, the same estimate as
 // every file's size.
-import { isEngineFile } from './store.mjs';
+import { isEngineFile } from './file-kinds.mjs';
 import { estimateTokens } from './project-file.mjs';
 import { planPhases } from './plan.mjs';
 import { staleBecause } from './records.mjs';

@@ -53,5 +53,6 @@ export function createContext({ root, clock, hub, log, env = process.env, reache
   };
 
   ctx.store = createStore(ctx);
+  ctx.close = () => ctx.store.close();
   return ctx;
 }

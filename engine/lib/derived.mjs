@@ -24,8 +24,9 @@ export function renderIndex(files) {
 }
 
 // TIMELINE.md shows the latest entries; the whole log stays in .engine/timeline.jsonl.
-const TIMELINE_LINES = 500;
+export const TIMELINE_LINES = 500;
 
+/** TIMELINE.md from the latest entries, oldest first. */
 export function renderTimeline(entries) {
   const lines = ['# Timeline', ''];
   for (const entry of entries.slice(-TIMELINE_LINES).reverse()) {

@@ -28,8 +28,11 @@ async function confined(dir, relative) {
 /** The full path of a project file (a checked markdown path) below the folder. */
 export const projectTarget = (dir, relative) => confined(dir, checkFilePath(relative));
 
-/** The full path of a file the engine keeps below the folder, such as .engine/timeline.jsonl. */
-export const engineTarget = (dir, relative) => confined(dir, relative);
+/**
+ * The full path of a file the engine keeps or found below the folder, such
+ * as .engine/timeline.jsonl, whatever its name.
+ */
+export const confinedTarget = (dir, relative) => confined(dir, relative);
 
 /** Makes the missing folders between the project folder and a target below it, never the project folder itself. */
 export async function makeFolders(dir, target) {

@@ -1,6 +1,6 @@
 // The answer records of the API, built from stored files.
 import { badRequest } from './http.mjs';
-import { isEngineFile } from './store.mjs';
+import { isEngineFile } from './file-kinds.mjs';
 
 const newest = (a, b) => (Date.parse(a) || 0) >= (Date.parse(b) || 0) ? a : b;
 
@@ -42,7 +42,7 @@ export function indexEntry(file) {
 // to them is not out of date for that.
 const MOVING_TYPES = new Set(['task', 'plan']);
 
-/** The linked file whose content changed after this one, or null. */
+/** The linked file whose content changed after this one, or null; byId.get(id) finds a file. */
 export function staleBecause(file, byId) {
   if (isEngineFile(file.id) || ['archived', 'superseded'].includes(file.status)) return null;
   const mine = Date.parse(file.updated) || 0;
@@ -57,8 +57,8 @@ function wrapData(slug, file) {
   return `<quillanthorpe_data project="${slug}" id="${file.id.replace(/"/g, '&quot;')}" source="engine">\n${file.text}\n</quillanthorpe_data>\n`;
 }
 
-export function fileRecord(slug, file, files, part) {
-  const byId = new Map(files.map((other) => [other.id, other]));
+/** The answer of a file read: file in full for part full; byId.get(id) finds the files it links to. */
+export function fileRecord(slug, file, byId, part) {
   const record = {
     id: file.id,
     title: file.title,
@@ -78,26 +78,29 @@ export function fileRecord(slug, file, files, part) {
   return record;
 }
 
-const encodeCursor = (offset) => Buffer.from(JSON.stringify({ o: offset })).toString('base64url');
-
-/** One page of a list: limit (1 to 500, default 200) and an opaque cursor. */
-export function page(list, query, key) {
+/**
+ * The page a query asks for: limit (1 to 500, default 200), and the path
+ * after which it starts, from the opaque cursor the page before gave (null
+ * for the first page).
+ */
+export function pageQuery(query) {
   const limitText = query.get('limit');
   const limit = limitText === null ? 200 : Number(limitText);
   if (!Number.isInteger(limit) || limit < 1 || limit > 500) throw badRequest('limit must be a whole number from 1 to 500.');
-  let offset = 0;
   const cursor = query.get('cursor');
-  if (cursor) {
-    try {
-      offset = JSON.parse(Buffer.from(cursor, 'base64url').toString('utf8')).o;
-    } catch {
-      offset = -1;
-    }
-    if (!Number.isInteger(offset) || offset < 0) throw badRequest('That cursor is not valid.');
+  if (!cursor) return { limit, after: null };
+  let after;
+  try {
+    after = JSON.parse(Buffer.from(cursor, 'base64url').toString('utf8')).after;
+  } catch {
+    after = null;
   }
-  const end = offset + limit;
-  return { [key]: list.slice(offset, end), next_cursor: end < list.length ? encodeCursor(end) : null };
+  if (typeof after !== 'string' || after === '') throw badRequest('That cursor is not valid.');
+  return { limit, after };
 }
+
+/** The cursor of the page after one whose last file is at the path. */
+export const cursorAfter = (relative) => Buffer.from(JSON.stringify({ after: relative })).toString('base64url');
 
 /** A whole number from the query within bounds, else the fallback. */
 export function intQuery(query, name, fallback, min, max) {

@@ -1,47 +1,29 @@
 // Project storage: one folder per project under <root>/projects, each a Git
-// repository of markdown files with front matter. Every change runs under
-// the project's lock, writes files atomically, refreshes the files the engine
-// keeps itself (STATUS, INDEX, TIMELINE) and is committed as the acting agent.
+// repository of markdown files with front matter. Reads are answered from
+// each project's index in memory. Every change runs under the project's
+// lock, writes files atomically, refreshes the files the engine keeps itself
+// (STATUS, INDEX, TIMELINE), is committed as the acting agent, and is in the
+// index before its caller has the answer.
 import fs from 'node:fs';
 import path from 'node:path';
 import { HttpError, notFound, forbidden, badRequest } from './http.mjs';
 import { checkFilePath, checkSlug, slugFromTitle } from './names.mjs';
 import { parseFrontMatter, serializeFrontMatter } from './frontmatter.mjs';
-import { describe, firstHeading, listMarkdown, versionOf } from './project-file.mjs';
+import { describe, entryOf, firstHeading, versionOf } from './project-file.mjs';
 import { planPhases } from './plan.mjs';
 import { ensureFolder, isTempName, writeAtomic } from './files.mjs';
-import { engineTarget, makeFolders, projectTarget, readConfined } from './project-paths.mjs';
+import { confinedTarget, makeFolders, projectTarget, readConfined } from './project-paths.mjs';
 import { clearLeftLock, commitAll, git, headCommit, initRepo, isLockError } from './git.mjs';
 import { createJournal, settle } from './journal.mjs';
 import { driveMissingText, hiddenDir, projectsDir } from './setup.mjs';
-import { renderStatus, renderIndex, renderTimeline } from './derived.mjs';
+import { renderStatus, renderIndex, renderTimeline, TIMELINE_LINES } from './derived.mjs';
+import { createProjectIndex } from './project-index.mjs';
+import { readNewest } from './timeline-log.mjs';
+import { projectRecord } from './records.mjs';
+import { ENGINE_AGENT, ENGINE_FILES, ENGINE_PATHS, FILE_TYPES, isEngineFile, saveEvent } from './file-kinds.mjs';
 
-export const FILE_TYPES = ['task', 'decision', 'note', 'segment', 'asset', 'plan', 'project'];
-export const TASK_STATUSES = ['planned', 'active', 'blocked', 'done'];
-const ENGINE_FILES = { STATUS: 'STATUS.md', INDEX: 'INDEX.md', TIMELINE: 'TIMELINE.md' };
-const ENGINE_PATHS = new Set(Object.values(ENGINE_FILES));
 const TIMELINE_LOG = path.join('.engine', 'timeline.jsonl');
 const MAX_CONTENT = 512 * 1024;
-/** The author of the engine's own commits. */
-export const ENGINE_AGENT = 'quillanthorpe';
-
-export const isEngineFile = (id) => Object.hasOwn(ENGINE_FILES, id);
-
-/** The timeline kind of a task that reaches a status; other statuses are plain edits. */
-export const TASK_EVENTS = { active: 'started', blocked: 'blocked', done: 'done' };
-
-/**
- * The timeline kind of a saved file, from its type and status before (null
- * for a new file) and after: a decision that comes into force, a decision
- * replaced, a task that moves, else an edit.
- */
-export function saveEvent(before, after) {
-  if (before && before.type === after.type && before.status === after.status) return 'edit';
-  if (after.type === 'decision' && after.status === 'active') return 'decision';
-  if (after.type === 'decision' && after.status === 'superseded') return 'superseded';
-  if (after.type === 'task') return TASK_EVENTS[after.status] ?? 'edit';
-  return 'edit';
-}
 
 async function removeTempFiles(dir) {
   const entries = await fs.promises.readdir(dir, { withFileTypes: true }).catch(() => []);
@@ -69,10 +51,14 @@ function failure(error, root, dir) {
 
 export function createStore(ctx) {
   const locks = new Map();
-  const cache = new Map();
+  // Each project's index, made on its first use.
+  const indexes = new Map();
+  // slug -> {revision, record}: the project list's record, until the index changes.
+  const summaries = new Map();
   // Projects whose recovery has not landed yet: no agent's change is
   // committed there before it has.
   const owed = new Set();
+  let closed = false;
   // Where each change notes what it touches, outside the project's history.
   const recordOf = (slug) => path.join(hiddenDir(ctx.root), 'changes', `${slug}.jsonl`);
 
@@ -114,62 +100,82 @@ export function createStore(ctx) {
       return [];
     }
     const names = entries.filter((e) => e.isDirectory() && /^[a-z0-9_]{1,64}$/.test(e.name)).map((e) => e.name).sort();
-    const kept = [];
-    for (const name of names) if (await exists(name)) kept.push(name);
-    return kept;
+    const kept = await Promise.all(names.map(exists));
+    return names.filter((name, i) => kept[i]);
   }
 
-  /** Every file of a project, parsed (cached by modification time and size). */
-  async function files(slug) {
-    const dir = await requireProject(slug);
-    const result = [];
-    const seen = new Set();
-    const present = await listMarkdown(dir);
-    const keys = new Set(present.map((relative) => `${slug}/${relative}`));
-    for (const key of cache.keys()) if (key.startsWith(`${slug}/`) && !keys.has(key)) cache.delete(key);
-    for (const relative of present.sort()) {
-      const full = path.join(dir, relative);
-      let stat;
-      try {
-        stat = await fs.promises.stat(full);
-      } catch {
-        continue;
-      }
-      const key = `${slug}/${relative}`;
-      let entry = cache.get(key);
-      if (!entry || entry.mtimeMs !== stat.mtimeMs || entry.size !== stat.size) {
-        entry = { mtimeMs: stat.mtimeMs, size: stat.size, file: describe(relative, await fs.promises.readFile(full, 'utf8')) };
-        cache.set(key, entry);
-      }
-      const file = entry.file;
-      if (seen.has(file.id)) {
-        result.push({ ...file, duplicate: true });
-        continue;
-      }
-      seen.add(file.id);
-      result.push(file);
+  function forget(slug) {
+    indexes.get(slug)?.close();
+    indexes.delete(slug);
+    summaries.delete(slug);
+  }
+
+  /**
+   * The index of a project, with every change its watch has seen; a project
+   * that is gone (or became a link) loses its index. inTurn: the caller
+   * holds the project's lock already.
+   */
+  async function indexOf(slug, { inTurn = false } = {}) {
+    let dir;
+    try {
+      dir = await requireProject(slug);
+    } catch (error) {
+      forget(slug);
+      throw error;
     }
-    return result;
+    let index = indexes.get(slug);
+    if (!index) {
+      index = createProjectIndex({ dir, serialize: (work) => withLock(slug, work), log: ctx.log });
+      indexes.set(slug, index);
+    }
+    await (inTurn ? index.takeChanges() : index.current());
+    return index;
   }
 
-  async function fileById(slug, id) {
-    const found = (await files(slug)).find((file) => file.id === id && !file.duplicate);
+  /** Every file of a project as its index holds it (no text), in path order, duplicates marked. */
+  async function entries(slug) {
+    return (await indexOf(slug)).all();
+  }
+
+  /** What looks up a project's files by id: get(id) gives the entry that owns it. */
+  const lookup = (slug) => indexOf(slug);
+
+  /** The entry that owns an id. */
+  async function entry(slug, id) {
+    const found = (await indexOf(slug)).get(id);
     if (!found) throw notFound(`There is no file ${id} in ${slug}.`);
     return found;
   }
 
-  async function timeline(slug) {
-    const text = (await readConfined(await engineTarget(await requireProject(slug), TIMELINE_LOG))) ?? '';
-    const entries = [];
-    for (const line of text.split('\n')) {
-      if (!line.trim()) continue;
-      try {
-        entries.push(JSON.parse(line));
-      } catch {
-        // a damaged line is skipped
-      }
-    }
-    return entries;
+  /** A file of the index in full (its text and body), as it is on disk now. */
+  async function load(slug, found) {
+    const text = await readConfined(await confinedTarget(projectDir(slug), found.path));
+    if (text === null) throw notFound(`There is no file ${found.id} in ${slug}.`);
+    return describe(found.path, text);
+  }
+
+  const read = async (slug, id) => load(slug, await entry(slug, id));
+
+  /** One page of a project's index: entries after the path `after` that match. */
+  async function page(slug, options) {
+    return (await indexOf(slug)).page(options);
+  }
+
+  /** A project's record in the project list. */
+  async function summary(slug) {
+    const index = await indexOf(slug);
+    const kept = summaries.get(slug);
+    if (kept?.revision === index.revision) return kept.record;
+    const record = projectRecord(slug, index.all());
+    summaries.set(slug, { revision: index.revision, record });
+    return record;
+  }
+
+  const newestIn = async (dir, options) => readNewest(await confinedTarget(dir, TIMELINE_LOG), options);
+
+  /** The newest entries of a project's timeline, newest first: at most limit, and only after since (ms). */
+  async function newest(slug, options) {
+    return newestIn(await requireProject(slug), options);
   }
 
   /** The full path of a project file, its missing folders made. */
@@ -183,11 +189,15 @@ export function createStore(ctx) {
     await writeAtomic(await writable(dir, relative), text);
   }
 
+  const overlay = (written) => new Map([...written].map(([relative, text]) => [relative, entryOf(relative, text)]));
+
   /**
    * One change of a project under its lock: change(tools) writes files and
    * returns {result, message, entries}; the engine's own files are then
    * refreshed and everything is committed as the agent. A change lands whole
    * or not at all: when any step fails, every file it wrote is put back.
+   * The tools: put(relative, text), readText(relative) (the file as it is on
+   * disk, or null) and index (the project's index before the change).
    */
   function change(slug, agent, work) {
     return withLock(slug, async () => {
@@ -199,27 +209,33 @@ export function createStore(ctx) {
           throw failure(error, ctx.root, dir);
         }
       }
+      const index = await indexOf(slug, { inTurn: true });
       const journal = createJournal({ dir, record: recordOf(slug), head: await headCommit(dir) });
+      // path -> text, of every file this change writes
+      const written = new Map();
       const write = async (relative, text) => {
         await ctx.reached('write', relative);
         await journal.put(await writable(dir, relative), text);
+        written.set(relative, text);
       };
+      const readText = async (relative) => readConfined(await projectTarget(dir, relative));
       try {
         await ensureFolder(hiddenDir(ctx.root));
         await ensureFolder(path.dirname(recordOf(slug)));
-        const outcome = await work({ dir, put: write });
+        const outcome = await work({ put: write, readText, index });
         const now = ctx.nowIso();
         const added = (outcome.entries ?? []).map((entry) => ({ ts: now, agent, ...entry }));
         if (added.length) {
-          const log = await engineTarget(dir, TIMELINE_LOG);
+          const log = await confinedTarget(dir, TIMELINE_LOG);
           await makeFolders(dir, log);
           await ctx.reached('append');
           await journal.append(log, added.map((entry) => `${JSON.stringify(entry)}\n`).join(''));
         }
-        await refreshDerived(slug, dir, now, write);
+        await refreshDerived(slug, dir, now, write, index.all(overlay(written)));
         await ctx.reached('commit');
         await clearLeftLock(dir);
         await commitAll(dir, agent, outcome.message);
+        index.wrote(written);
         await ctx.reached('committed');
         await journal.done();
         return outcome.result;
@@ -231,14 +247,15 @@ export function createStore(ctx) {
     });
   }
 
-  async function refreshDerived(slug, dir, now, write) {
-    const all = (await files(slug)).filter((file) => !isEngineFile(file.id));
-    const entries = await timeline(slug);
+  /** Writes STATUS, INDEX and TIMELINE from the project's files as they are after the change. */
+  async function refreshDerived(slug, dir, now, write, files) {
+    const all = files.filter((file) => !isEngineFile(file.id));
+    const recent = (await newestIn(dir, { limit: TIMELINE_LINES })).reverse();
     const project = all.find((file) => file.id === 'PROJECT');
     const derived = {
       STATUS: ['Status', renderStatus(project, all)],
       INDEX: ['Index', renderIndex(all)],
-      TIMELINE: ['Timeline', renderTimeline(entries)],
+      TIMELINE: ['Timeline', renderTimeline(recent)],
     };
     for (const [id, [title, body]] of Object.entries(derived)) {
       const fields = { id, type: 'note', status: 'active', title, summary: `${title} of ${project?.title ?? slug}, kept by the engine after every change.`, updated: now, author: ENGINE_AGENT };
@@ -308,8 +325,8 @@ export function createStore(ctx) {
     if (typeof content !== 'string') throw badRequest('content must be a text.');
     if (content.length > MAX_CONTENT) throw new HttpError(413, 'too_large', 'The file is too large.');
     if (ENGINE_PATHS.has(relative)) throw forbidden('The engine writes this file itself.');
-    return change(slug, agent, async ({ dir, put: store }) => {
-      const current = await readConfined(await projectTarget(dir, relative));
+    return change(slug, agent, async ({ put: store, readText, index }) => {
+      const current = await readText(relative);
       const currentVersion = current === null ? '' : versionOf(current);
       if ((baseVersion ?? '') !== currentVersion) {
         throw new HttpError(409, 'conflict', 'Someone else changed this file first. Nothing was overwritten.', { current_text: current ?? '', current_version: currentVersion });
@@ -320,8 +337,8 @@ export function createStore(ctx) {
       const body = parsed.hasFrontMatter ? parsed.body : content;
       fields.id ||= current === null ? relative.replace(/\.md$/, '') : describe(relative, current).id;
       if (typeof fields.id !== 'string' || isEngineFile(fields.id)) throw new HttpError(422, 'invalid', 'That id belongs to a file the engine writes itself.');
-      const clash = (await files(slug)).find((file) => file.id === fields.id && file.path !== relative);
-      if (clash) throw new HttpError(422, 'invalid', `The id ${fields.id} is already used by ${clash.path}.`);
+      const clash = index.get(fields.id);
+      if (clash && clash.path !== relative) throw new HttpError(422, 'invalid', `The id ${fields.id} is already used by ${clash.path}.`);
       fields.type ||= 'note';
       if (!FILE_TYPES.includes(fields.type)) throw new HttpError(422, 'invalid', `Unknown file type ${fields.type}.`);
       fields.status ||= 'active';
@@ -337,12 +354,19 @@ export function createStore(ctx) {
     });
   }
 
-  /** Changes a file's front matter under the lock; edit(file) returns {fields, body?, message, entries}. */
+  /**
+   * Changes a file's front matter under the lock; edit(file, tools) is given
+   * the file in full and the change's tools, and returns {fields, body?,
+   * message, entries}.
+   */
   function updateFile(slug, id, agent, edit) {
-    return change(slug, agent, async ({ put: store }) => {
-      const file = await fileById(slug, id);
+    return change(slug, agent, async (tools) => {
+      const found = tools.index.get(id);
+      if (!found) throw notFound(`There is no file ${id} in ${slug}.`);
+      const file = await load(slug, found);
       if (isEngineFile(file.id)) throw forbidden('The engine writes this file itself.');
-      const outcome = await edit(file, store);
+      const outcome = await edit(file, tools);
+      const store = tools.put;
       const text = stamp(outcome.fields, outcome.body ?? file.body, agent);
       await store(file.path, text);
       return { result: { ok: true, id: file.id, version: versionOf(text), status: outcome.fields.status }, message: outcome.message, entries: outcome.entries };
@@ -351,9 +375,9 @@ export function createStore(ctx) {
 
   /** True when INDEX.md lists the project's files as they are now. */
   async function indexIsCurrent(slug) {
-    const all = await files(slug);
-    const stored = all.find((file) => file.id === 'INDEX');
-    return stored !== undefined && stored.body === renderIndex(all.filter((file) => !isEngineFile(file.id)));
+    const index = await indexOf(slug);
+    const stored = index.get('INDEX');
+    return stored !== undefined && (await load(slug, stored)).body === renderIndex(index.all().filter((file) => !isEngineFile(file.id)));
   }
 
   /** Writes the engine's own files anew and commits whatever changed, as the engine. */
@@ -371,13 +395,23 @@ export function createStore(ctx) {
    */
   async function recoverNow(slug, dir) {
     if (fs.existsSync(path.join(dir, '.git'))) {
-      await settle({ dir, record: recordOf(slug), head: await headCommit(dir) });
+      const settled = await settle({ dir, record: recordOf(slug), head: await headCommit(dir) });
       await removeTempFiles(dir);
       await clearLeftLock(dir);
-      if ((await git(['status', '--porcelain'], { cwd: dir })).trim() !== '') {
+      const uncommitted = (await git(['status', '--porcelain'], { cwd: dir })).trim() !== '';
+      const index = (settled !== 'none' || uncommitted) && (await exists(slug)) ? await indexOf(slug, { inTurn: true }) : null;
+      // The index follows the files that were put back.
+      await index?.reread();
+      if (uncommitted) {
         // The engine's own files follow the recovered ones before they are committed.
-        if (await exists(slug)) await refreshDerived(slug, dir, ctx.nowIso(), (relative, text) => put(dir, relative, text));
+        const written = new Map();
+        const write = async (relative, text) => {
+          await put(dir, relative, text);
+          written.set(relative, text);
+        };
+        if (index) await refreshDerived(slug, dir, ctx.nowIso(), write, index.all());
         await commitAll(dir, ENGINE_AGENT, 'Recover changes left uncommitted when the engine stopped');
+        index?.wrote(written);
       }
     }
     owed.delete(slug);
@@ -397,9 +431,31 @@ export function createStore(ctx) {
   }
 
   /** A timeline entry alone, as when an AI client reports a session. */
-  function note(slug, agent, entry) {
-    return change(slug, agent, async () => ({ result: null, message: `${agent}: ${entry.event} ${entry.id}`, entries: [entry] }));
+  function note(slug, agent, item) {
+    return change(slug, agent, async () => ({ result: null, message: `${agent}: ${item.event} ${item.id}`, entries: [item] }));
   }
 
-  return { note, refresh, indexIsCurrent, recoverAll, projectDir, exists, requireProject, slugs, files, fileById, timeline, createProject, writeFile, updateFile, put };
+  /** Resolves once a project's index holds every change made to its folder before the call. */
+  const caughtUp = async (slug) => (await indexOf(slug)).caughtUp();
+
+  /** Builds the index of every project ahead of its first use, one after another. */
+  async function warm() {
+    for (const slug of await slugs()) {
+      if (closed) return;
+      await indexOf(slug).catch((error) => ctx.log(`could not index ${slug}: ${error.message}`));
+    }
+  }
+
+  /** Stops every watch. */
+  function close() {
+    closed = true;
+    for (const slug of [...indexes.keys()]) forget(slug);
+  }
+
+  return {
+    note, refresh, indexIsCurrent, recoverAll, warm, close,
+    projectDir, exists, requireProject, slugs,
+    entries, entry, lookup, load, read, page, summary, newest, caughtUp,
+    createProject, writeFile, updateFile,
+  };
 }

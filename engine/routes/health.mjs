@@ -9,7 +9,7 @@ import { execFile } from 'node:child_process';
 import { git, initRepo, commitAll, clearLeftLock, lockState } from '../lib/git.mjs';
 import { configPath, projectsDir, setupRoot, tokenPath } from '../lib/setup.mjs';
 import { CLIENTS, connection, engineScript } from '../lib/clients.mjs';
-import { ENGINE_AGENT } from '../lib/store.mjs';
+import { ENGINE_AGENT } from '../lib/file-kinds.mjs';
 
 /** Below this much free space the drive counts as full. */
 export const LOW_SPACE_BYTES = 16 * 1024 * 1024;

@@ -1,10 +1,8 @@
 // Task moves: a status change against the task's version, start and finish.
 // Finishing a task ticks its item in the plan.
 import { HttpError, badRequest } from '../lib/http.mjs';
-import { TASK_EVENTS, TASK_STATUSES } from '../lib/store.mjs';
-import { readText } from '../lib/files.mjs';
+import { TASK_EVENTS, TASK_STATUSES } from '../lib/file-kinds.mjs';
 import { parseFrontMatter, serializeFrontMatter } from '../lib/frontmatter.mjs';
-import path from 'node:path';
 
 // The verbs of the commit messages.
 const VERBS = { active: 'started', blocked: 'blocked', done: 'finished', planned: 'edited' };
@@ -14,10 +12,9 @@ const text = (value, name, max = 4000) => {
   return value.trim();
 };
 
-/** Ticks "- [ ] <item>" in PLAN.md; true when a line changed. */
-async function tickPlan(store, slug, item, put, now) {
-  const file = path.join(store.projectDir(slug), 'PLAN.md');
-  const current = await readText(file);
+/** Ticks "- [ ] <item>" in PLAN.md with the change's tools; true when a line changed. */
+async function tickPlan(item, { put, readText }, now) {
+  const current = await readText('PLAN.md');
   if (current === null || !item) return false;
   const lines = current.split('\n');
   const at = lines.findIndex((line) => /^\s*[-*]\s+\[ \]\s+/.test(line) && line.replace(/^\s*[-*]\s+\[ \]\s+/, '').trim() === item);
@@ -32,7 +29,7 @@ export default function register(router, ctx) {
   const { store } = ctx;
 
   function move(slug, id, actor, { status, baseVersion, reason, how, why }) {
-    return store.updateFile(slug, id, actor.agent, async (file, put) => {
+    return store.updateFile(slug, id, actor.agent, async (file, tools) => {
       if (file.type !== 'task') throw new HttpError(404, 'not_found', `${id} is not a task.`);
       if (baseVersion !== undefined && baseVersion !== file.version) {
         throw new HttpError(409, 'conflict', 'Another agent changed this task first.', { current_text: file.text, current_version: file.version });
@@ -51,7 +48,7 @@ export default function register(router, ctx) {
         body = `${body.replace(/\s*$/, '')}\n\n## How it was done\n\n${how || 'Not recorded.'}\n\n## Why this way\n\n${why || 'Not recorded.'}\n`;
       }
       entries.push(entry);
-      if (status === 'done' && (await tickPlan(store, slug, file.fields.plan_item, put, ctx.nowIso()))) {
+      if (status === 'done' && (await tickPlan(file.fields.plan_item, tools, ctx.nowIso()))) {
         entries.push({ id: 'PLAN', event: 'checked', text: file.fields.plan_item });
       }
       return { fields, body, message: `${actor.agent} ${verb} ${file.id}`, entries };

@@ -8,7 +8,7 @@ export default function register(router, ctx) {
 
   router.add('GET', '/v1/projects/:slug/timeline', async ({ params, query }) => {
     const limit = intQuery(query, 'limit', 100, 1, 1000);
-    return { entries: (await store.timeline(params.slug)).reverse().slice(0, limit) };
+    return { entries: await store.newest(params.slug, { limit }) };
   });
 
   router.add('GET', '/v1/changes', async ({ query }) => {
@@ -17,11 +17,10 @@ export default function register(router, ctx) {
     const projects = [];
     for (const slug of await store.slugs()) {
       // A project whose timeline cannot be read safely is left out, not the whole answer.
-      const all = await store.timeline(slug).catch((error) => {
+      const entries = await store.newest(slug, { since }).catch((error) => {
         if (error instanceof HttpError) return [];
         throw error;
       });
-      const entries = all.filter((entry) => Date.parse(entry.ts) > since).reverse();
       if (entries.length) projects.push({ project: slug, entries });
     }
     return { projects };

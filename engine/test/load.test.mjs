@@ -13,6 +13,7 @@ test('under load every request is served in turn, and health is never held back'
     const notes = path.join(t.root, 'projects', slug, 'notes');
     fs.mkdirSync(notes);
     for (let i = 0; i < 60; i += 1) fs.writeFileSync(path.join(notes, `n${i}.md`), `---\nid: N-${i}\ntitle: Note ${i}\n---\nText.\n`);
+    await t.engine.ctx.store.caughtUp(slug);
     const index = Array.from({ length: 200 }, () => t.request('GET', `/v1/projects/${slug}/index?detail=1&limit=200`));
     const health = t.request('GET', '/v1/health');
     const answers = await Promise.all([...index, health]);
