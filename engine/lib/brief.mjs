@@ -9,7 +9,7 @@
 import { isEngineFile } from './file-kinds.mjs';
 import { estimateTokens } from './project-file.mjs';
 import { planPhases } from './plan.mjs';
-import { staleBecause } from './records.mjs';
+import { staleBecause } from './answers.mjs';
 import { contradictions } from './hygiene.mjs';
 
 const line = (text) => String(text ?? '').replace(/[\r\n]+/g, ' ').trim();

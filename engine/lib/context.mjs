@@ -3,7 +3,7 @@
 import { createState } from './state.mjs';
 import { createPairing } from './pairing.mjs';
 import { createCapture } from './capture.mjs';
-import { createStore } from './store.mjs';
+import { createStore } from './store/store.mjs';
 import { HttpError } from './http.mjs';
 import { driveMissingText } from './setup.mjs';
 

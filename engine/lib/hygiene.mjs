@@ -4,7 +4,7 @@
 import { asList } from './frontmatter.mjs';
 import { isEngineFile, FILE_TYPES } from './file-kinds.mjs';
 import { planPhases } from './plan.mjs';
-import { staleBecause } from './records.mjs';
+import { staleBecause } from './answers.mjs';
 
 const OVERSIZE_WARN = 2000;
 const OVERSIZE_ERROR = 4000;

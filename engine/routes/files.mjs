@@ -1,7 +1,7 @@
 // A project's files: the paged index, read, write, related files and archive.
 import { badRequest, forbidden } from '../lib/http.mjs';
 import { checkFileId } from '../lib/names.mjs';
-import { cursorAfter, indexEntry, fileRecord, pageQuery } from '../lib/records.mjs';
+import { cursorAfter, indexEntry, fileRecord, pageQuery } from '../lib/answers.mjs';
 import { isEngineFile } from '../lib/file-kinds.mjs';
 
 export default function register(router, ctx) {

@@ -6,21 +6,21 @@
 // index before its caller has the answer.
 import fs from 'node:fs';
 import path from 'node:path';
-import { HttpError, notFound, forbidden, badRequest } from './http.mjs';
-import { checkFilePath, checkSlug, slugFromTitle } from './names.mjs';
-import { parseFrontMatter, serializeFrontMatter } from './frontmatter.mjs';
-import { describe, entryOf, firstHeading, versionOf } from './project-file.mjs';
-import { planPhases } from './plan.mjs';
-import { ensureFolder, isTempName, writeAtomic } from './files.mjs';
-import { confinedTarget, makeFolders, projectTarget, readConfined } from './project-paths.mjs';
-import { clearLeftLock, commitAll, git, headCommit, initRepo, isLockError } from './git.mjs';
-import { createJournal, settle } from './journal.mjs';
-import { driveMissingText, hiddenDir, projectsDir } from './setup.mjs';
-import { renderStatus, renderIndex, renderTimeline, TIMELINE_LINES } from './derived.mjs';
-import { createProjectIndex } from './project-index.mjs';
-import { readNewest } from './timeline-log.mjs';
-import { projectRecord } from './records.mjs';
-import { ENGINE_AGENT, ENGINE_FILES, ENGINE_PATHS, FILE_TYPES, isEngineFile, saveEvent } from './file-kinds.mjs';
+import { HttpError, notFound, forbidden, badRequest } from '../http.mjs';
+import { checkFilePath, checkSlug, slugFromTitle } from '../names.mjs';
+import { parseFrontMatter, serializeFrontMatter } from '../frontmatter.mjs';
+import { describe, entryOf, firstHeading, versionOf } from '../project-file.mjs';
+import { planPhases } from '../plan.mjs';
+import { ensureFolder, isTempName, writeAtomic } from '../files.mjs';
+import { confinedTarget, makeFolders, projectTarget, readConfined } from '../project-paths.mjs';
+import { clearLeftLock, commitAll, git, headCommit, initRepo, isLockError } from '../git.mjs';
+import { createJournal, settle } from '../journal.mjs';
+import { driveMissingText, hiddenDir, projectsDir } from '../setup.mjs';
+import { renderStatus, renderIndex, renderTimeline, TIMELINE_LINES } from '../derived.mjs';
+import { createProjectIndex } from '../project-index.mjs';
+import { readNewest } from '../timeline-log.mjs';
+import { projectRecord } from '../answers.mjs';
+import { ENGINE_AGENT, ENGINE_FILES, ENGINE_PATHS, FILE_TYPES, isEngineFile, saveEvent } from '../file-kinds.mjs';
 
 const TIMELINE_LOG = path.join('.engine', 'timeline.jsonl');
 const MAX_CONTENT = 512 * 1024;
