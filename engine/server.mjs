@@ -76,21 +76,12 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
   const limits = { ...LIMITS, ...chosen };
   if (canSetUp(root)) await setupRoot(root);
   let token = await loadToken(root);
-  const hub = createEventHub({ heartbeatMs, log });
-  const ctx = createContext({ root, clock, hub, log, env, reached });
-  // Projects that a stop cut off part-way are recovered before any change reaches them.
-  ctx.recovered = (await ctx.store.recoverAll()).done;
-  // Every project's index is built once the recoveries are done, ahead of its first use.
-  ctx.recovered.then(() => ctx.store.warm());
-  const router = createRouter(validators);
-  for (const register of routeModules) register(router, ctx);
-
-  // The token the shell read at start: a repair of the root writes it back, never a new one.
-  ctx.heldToken = () => token;
-
   let listeningPort = port;
   const ownOrigins = () => [`http://127.0.0.1:${listeningPort}`, `http://localhost:${listeningPort}`];
-  ctx.ownOrigins = ownOrigins;
+  const hub = createEventHub({ heartbeatMs, log });
+  const ctx = await createContext({ root, clock, hub, log, env, reached, heldToken: () => token, ownOrigins });
+  const router = createRouter(validators);
+  for (const register of routeModules) register(router, ctx);
 
   async function currentToken() {
     if (token === null && canSetUp(root)) {

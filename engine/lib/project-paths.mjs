@@ -34,6 +34,13 @@ export const projectTarget = (dir, relative) => confined(dir, checkFilePath(rela
  */
 export const confinedTarget = (dir, relative) => confined(dir, relative);
 
+/** The full path of a project file to write, with its missing folders made. */
+export async function writableTarget(dir, relative) {
+  const target = await projectTarget(dir, relative);
+  await makeFolders(dir, target);
+  return target;
+}
+
 /** Makes the missing folders between the project folder and a target below it, never the project folder itself. */
 export async function makeFolders(dir, target) {
   const base = path.resolve(dir);

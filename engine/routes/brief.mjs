@@ -1,7 +1,7 @@
 // The brief of a project at a token budget. A brief that is served (not a
 // preview) counts in the token statistics and shows on the event stream.
 import { buildBrief } from '../lib/brief.mjs';
-import { intQuery } from '../lib/answers.mjs';
+import { intQuery } from '../lib/query.mjs';
 
 const KEPT_BRIEFS = 20000;
 

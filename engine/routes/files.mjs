@@ -1,7 +1,8 @@
 // A project's files: the paged index, read, write, related files and archive.
 import { badRequest, forbidden } from '../lib/http.mjs';
 import { checkFileId } from '../lib/names.mjs';
-import { cursorAfter, indexEntry, fileRecord, pageQuery } from '../lib/answers.mjs';
+import { indexEntry, fileRecord } from '../lib/answers.mjs';
+import { cursorAfter, pageQuery } from '../lib/query.mjs';
 import { isEngineFile } from '../lib/file-kinds.mjs';
 
 export default function register(router, ctx) {

@@ -1,7 +1,7 @@
 // Search over the titles, summaries and bodies of every project's files:
 // title hits first, then summaries, then bodies; at most 20.
 import { badRequest } from '../lib/http.mjs';
-import { intQuery } from '../lib/answers.mjs';
+import { intQuery } from '../lib/query.mjs';
 import { isEngineFile } from '../lib/file-kinds.mjs';
 
 const MAX_HITS = 20;

@@ -1,7 +1,7 @@
 // Who did what: a project's timeline, newest first, and the changes of every
 // project since a time.
 import { HttpError, badRequest } from '../lib/http.mjs';
-import { intQuery } from '../lib/answers.mjs';
+import { intQuery } from '../lib/query.mjs';
 
 export default function register(router, ctx) {
   const { store } = ctx;
