@@ -120,7 +120,8 @@ function fill(dir, slug, count) {
     fs.writeFileSync(path.join(dir, relative), text);
   }
   execFileSync('git', ['add', '-A'], { cwd: dir });
-  execFileSync('git', ['-c', 'user.name=bench', '-c', 'user.email=bench@invalid', 'commit', '-q', '-m', 'Seed'], { cwd: dir });
+  // No Git housekeeping left running in the folder when the benchmark removes it.
+  execFileSync('git', ['-c', 'gc.auto=0', '-c', 'user.name=bench', '-c', 'user.email=bench@invalid', 'commit', '-q', '-m', 'Seed'], { cwd: dir });
 }
 
 async function readIndex(api, slug) {
@@ -211,7 +212,7 @@ async function main() {
       console.log(`${!measured.length ? 'not measured' : measured.every(met) ? 'met' : 'NOT met'}: ${goal}`);
     }
   } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
+    fs.rmSync(dir, { recursive: true, force: true, maxRetries: 5 });
   }
 }
 

@@ -6,6 +6,7 @@
 // project, so a write never makes a folder above it.
 import fs from 'node:fs';
 import path from 'node:path';
+import { promisify } from 'node:util';
 import { badRequest } from './http.mjs';
 import { checkFilePath, inside } from './names.mjs';
 
@@ -56,20 +57,17 @@ export async function makeFolders(dir, target) {
   }
 }
 
+// The callback form reads a whole file with far less work than a file handle.
+const readFile = promisify(fs.readFile);
+
 /** The text of a confined file, or null when there is none. */
 export async function readConfined(target) {
-  let handle;
   try {
-    handle = await fs.promises.open(target, O_RDONLY | O_NOFOLLOW);
+    return await readFile(target, { encoding: 'utf8', flag: O_RDONLY | O_NOFOLLOW });
   } catch (error) {
     if (error.code === 'ENOENT' || error.code === 'ENOTDIR') return null;
     if (error.code === 'ELOOP') throw badRequest('That path is not a plain file.');
     throw error;
-  }
-  try {
-    return await handle.readFile('utf8');
-  } finally {
-    await handle.close();
   }
 }
 
