@@ -83,6 +83,8 @@ export function watchFolder(dir, { onChange, onError }) {
    * made now is seen after all of them.
    */
   async function caughtUp() {
+    // Unwatched, there is nothing to wait for: the owner reads the folder again.
+    if (!watchers.has('')) return;
     const name = `.watch-${crypto.randomBytes(6).toString('hex')}.tmp`;
     const marked = new Promise((resolve) => markers.set(name, resolve));
     await fs.promises.writeFile(path.join(dir, name), '');
