@@ -35,9 +35,16 @@ async function openApp(t, { size = WIDE, theme = 'dark', hash = '' } = {}) {
     localStorage.setItem('quillanthorpe.settings', JSON.stringify({ theme: wanted, reducedMotion: true }));
   }, theme);
   await page.goto(engine.appUrl);
-  if (hash) await page.evaluate((to) => (window.location.hash = to), hash);
+  if (hash) {
+    // Only once the page has taken its token from the address and landed may the test move it.
+    await landed(page);
+    await page.evaluate((to) => (window.location.hash = to), hash);
+  }
   return page;
 }
+
+/** The page has signed in and the index route has sent it to a project or to the onboarding. */
+const landed = (page) => page.waitForFunction(() => /^#\/(cluster\/|welcome$)/.test(window.location.hash));
 
 const waitForHash = (page, hash) =>
   page.waitForFunction((wanted) => window.location.hash === wanted, hash, { timeout: 5000 });
@@ -224,6 +231,7 @@ test('a pairing code counts down and expires', async (t) => {
   await page.clock.install();
   await page.setViewportSize(WIDE);
   await page.goto(engine.appUrl);
+  await landed(page);
   await page.evaluate(() => (window.location.hash = '#/connections'));
   const card = page.getByRole('region', { name: 'Pair a browser' });
   await card.getByRole('button', { name: 'Pair a browser' }).click();
