@@ -48,6 +48,8 @@ export interface IndexEntry {
   updated: string;
   links?: string[];
   version: string;
+  /** Where the file is stored in the project, when the engine says. */
+  path?: string;
 }
 
 export type Task = IndexEntry;

@@ -11,6 +11,7 @@ import { ConflictCard } from './file/ConflictCard';
 import { EditorCard, ReviewCard } from './file/EditCards';
 import { FileAside } from './file/FileAside';
 import { linkedFiles, readOnlyReason, routeId } from './file/fileLogic';
+import { fileDirectory } from './file/links';
 import { FullTextCard, SummaryCard } from './file/ReadCards';
 import { useFileEdit } from './file/useFileEdit';
 
@@ -32,8 +33,8 @@ function FilePage({ slug, id }: { slug: string; id: string }) {
   const file = fileFetch.data;
   const text = useMemo(() => stripDataWrapper(file?.content), [file]);
   const frontMatter = useMemo(() => parseFrontMatter(text), [text]);
-  const known = useMemo(
-    () => (knownFetch.error || !knownFetch.data ? null : new Set(knownFetch.data.map((entry) => entry.id))),
+  const files = useMemo(
+    () => (knownFetch.error || !knownFetch.data ? null : fileDirectory(knownFetch.data)),
     [knownFetch.data, knownFetch.error],
   );
   const linked = useMemo(() => (relatedFetch.error ? [] : linkedFiles(relatedFetch.data)), [relatedFetch.data, relatedFetch.error]);
@@ -113,7 +114,7 @@ function FilePage({ slug, id }: { slug: string; id: string }) {
                   file={file}
                   body={frontMatter.body}
                   slug={slug}
-                  known={known}
+                  files={files}
                   shown={fullShown}
                   onToggle={() => setFullShown((shown) => !shown)}
                 />
