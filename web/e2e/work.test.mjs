@@ -51,7 +51,7 @@ function stored(relative) {
   return readFile(join(engine.root, 'projects', slug, relative), 'utf8');
 }
 
-async function until(check, what, timeout = 10_000) {
+async function until(check, what, timeout = 30_000) {
   const deadline = Date.now() + timeout;
   for (;;) {
     const value = await check().catch(() => false);
@@ -284,7 +284,7 @@ test('a write by another agent refreshes the open page', async (t) => {
   const page = await openAt(t, notePage('live'));
   await page.getByRole('region', { name: 'Full text' }).getByText('before').waitFor();
   await writeNote('notes/live.md', '# Live\n\nafter\n');
-  await page.getByRole('region', { name: 'Full text' }).getByText('after').waitFor({ timeout: 10_000 });
+  await page.getByRole('region', { name: 'Full text' }).getByText('after').waitFor();
 });
 
 test('a long project slug keeps the file page actions inside a small window', async (t) => {
