@@ -279,6 +279,30 @@ test('links open apart from the app, or inside it, and never replace it with ano
   assert.equal(new URL(page.url()).pathname, '/app/');
 });
 
+test('the sidebar follows the plan: a box ticked in the editor, then one ticked by another agent', async (t) => {
+  const page = await openAt(t, `/file/${slug}/PLAN`);
+  const row = page.getByRole('navigation', { name: 'Main' }).locator('.nav-project', { hasText: 'Web app' });
+  const percentOnDisk = async () => (await engine.api('GET', '/projects')).projects.find((p) => p.slug === slug).plan.pct;
+  const shows = (pct) => row.locator('.kbd-hint', { hasText: new RegExp(`^${pct}%$`) }).waitFor();
+  const first = await percentOnDisk();
+  await shows(first);
+
+  await page.getByRole('button', { name: /Edit/ }).click();
+  const text = await fileText(page).inputValue();
+  await fileText(page).fill(text.replace('- [ ] ', '- [x] '));
+  await page.getByRole('button', { name: /Review changes/ }).click();
+  await page.getByRole('button', { name: 'Save', exact: true }).click();
+  await page.getByRole('region', { name: 'Summary' }).waitFor();
+  const second = await percentOnDisk();
+  assert.notEqual(second, first);
+  await shows(second);
+
+  await writeNote('PLAN.md', (await stored('PLAN.md')).replace('- [ ] ', '- [x] '));
+  const third = await percentOnDisk();
+  assert.notEqual(third, second);
+  await shows(third);
+});
+
 test('a write by another agent refreshes the open page', async (t) => {
   await writeNote('notes/live.md', '# Live\n\nbefore\n');
   const page = await openAt(t, notePage('live'));

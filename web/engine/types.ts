@@ -54,6 +54,9 @@ export interface IndexEntry {
 
 export type Task = IndexEntry;
 
+/** The fixed id of a project's plan, whose check boxes give the project's percentage. */
+export const PLAN_FILE_ID = 'PLAN';
+
 export interface IndexFilter {
   type?: string;
   status?: string;

@@ -1,6 +1,7 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Link, useLocation, useNavigate, useParams } from 'react-router';
 import { useApp } from '../../engine/app-state';
+import { PLAN_FILE_ID } from '../../engine/types';
 import { useAsync } from '../../engine/useAsync';
 import { parseFrontMatter, stripDataWrapper } from '../../shell/content';
 import { IconBoard, IconCluster, IconPencil } from '../../shell/icons';
@@ -25,7 +26,7 @@ export function FileView() {
 
 function FilePage({ slug, id }: { slug: string; id: string }) {
   const navigate = useNavigate();
-  const { api, writeTick, toast, presence } = useApp();
+  const { api, writeTick, toast, presence, refreshProjects } = useApp();
   const fileFetch = useAsync(() => api.read(slug, id, 'full'), [api, slug, id, writeTick]);
   const knownFetch = useAsync(() => api.index(slug), [api, slug]);
   const relatedFetch = useAsync(() => api.related(slug, id), [api, slug, id]);
@@ -43,7 +44,13 @@ function FilePage({ slug, id }: { slug: string; id: string }) {
   const editable = file !== null && readOnly === null;
   const [fullShown, setFullShown] = useState(true);
 
-  const edit = useFileEdit({ api, slug, file, text, editable, toast, reload: fileFetch.reload });
+  // After a write: the plan's check boxes are also the project's percentage in the sidebar and on the map.
+  const reloadFetch = fileFetch.reload;
+  const reloadFile = useCallback(() => {
+    reloadFetch();
+    if (id === PLAN_FILE_ID) refreshProjects();
+  }, [reloadFetch, id, refreshProjects]);
+  const edit = useFileEdit({ api, slug, file, text, editable, toast, reload: reloadFile });
   const { mode } = edit;
   const reading = mode.kind === 'read';
 
