@@ -114,7 +114,8 @@ describe('status gate', () => {
     t.after(() => page.context().close());
     await page.setViewportSize(WIDE);
     await page.goto(own.appUrl);
-    await page.getByRole('navigation', { name: 'Main' }).waitFor();
+    // An engine without projects: the page lands on the onboarding.
+    await waitForHash(page, '#/welcome');
     await own.stop();
     stopped = true;
     const card = page.getByRole('alert');
