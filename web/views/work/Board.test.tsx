@@ -325,7 +325,7 @@ describe('Board', () => {
     expect(avatars).toEqual(['Claude', 'Codex', 'Gemini', 'Grok']);
     const feed = screen.getByRole('complementary', { name: 'Timeline' }).querySelectorAll('.feed li');
     expect(feed).toHaveLength(5);
-    expect(feed[0]?.querySelector('.line')?.textContent).toBe('Claude started Task x');
+    expect(feed[0]?.querySelector('.line')?.textContent).toBe('Claude started Task x.');
   });
 
   it('opens the file page of a card with its id encoded once', async () => {
