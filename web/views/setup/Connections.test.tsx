@@ -291,7 +291,9 @@ describe('PairBrowserCard', () => {
       devices: [{ id: 'd1', origin: 'http://192.168.1.5:8080', created: '2026-02-03T04:05:06Z' }],
     };
     const { api, state } = await setup([], devices);
-    expect(screen.getByText('http://127.0.0.1:47821/app')).toBeInTheDocument();
+    // The engine's own page takes no code: the card names the product's site instead.
+    expect(screen.getByText('https://velmoquillanthorpe.com/app')).toBeInTheDocument();
+    expect(screen.queryByText(/127\.0\.0\.1:47821/)).toBeNull();
     expect(screen.getByText('paired 2026-02-03')).toBeInTheDocument();
     click('Unpair http://192.168.1.5:8080');
     await flush();
