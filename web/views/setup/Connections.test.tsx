@@ -88,6 +88,21 @@ describe('Connections rows', () => {
     await flush();
     expect(row('claude_code')).toBeInTheDocument();
   });
+
+  it('after a connect whose reload fails shows the error with a retry instead of the old rows', async () => {
+    const { api } = await setup([connection({ registered: false })]);
+    vi.mocked(api.connections).mockRejectedValueOnce(new ApiError('engine_offline', 0, 'No answer.'));
+    click('Connect Claude Code');
+    await flush();
+    expect(screen.getByRole('region', { name: 'AI apps' }).querySelector('.conn-row')).toBeNull();
+    expect(within(screen.getByRole('region', { name: 'AI apps' })).getByRole('alert')).toHaveTextContent(
+      'The engine on this PC is not running.',
+    );
+    vi.mocked(api.connections).mockResolvedValueOnce([connection()]);
+    click('Try again');
+    await flush();
+    expect(within(row('claude_code')).getByText('Connected')).toBeInTheDocument();
+  });
 });
 
 describe('applyConnection and chooseAccess', () => {
