@@ -2,11 +2,28 @@
 
 #include <sys/types.h>
 
+#include <optional>
+
 namespace test_support {
 
 // Asks each shown top-level window of process `pid` on the display to close,
 // as a window manager's close button does (WM_DELETE_WINDOW). Gives how many
 // windows were asked.
 int close_windows_of(pid_t pid);
+
+// Where a window lies on the screen, in pixels.
+struct WindowFrame {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The first shown top-level window of process `pid`; none while it has none.
+std::optional<WindowFrame> window_frame_of(pid_t pid);
+
+// Resizes each shown top-level window of process `pid`, as a user dragging
+// its corner would. Gives how many windows were resized.
+int resize_windows_of(pid_t pid, int width, int height);
 
 }  // namespace test_support
