@@ -290,8 +290,9 @@ describe('Board', () => {
     const fetches = client.index.mock.calls.length;
     view.rerender(boardTree({ ...state, writeTick: 1 }));
     await waitFor(() => expect(client.index.mock.calls.length).toBeGreaterThan(fetches));
+    const lastTaskFetch = client.index.mock.calls.findLastIndex(([, filter]) => filter?.type === 'task');
     await act(async () => {
-      await client.index.mock.results.at(-1)?.value;
+      await client.index.mock.results[lastTaskFetch]?.value;
     });
     expect(within(column('Active')).getByText('Task x')).toBeInTheDocument();
 
