@@ -16,6 +16,7 @@
 
 #include "gtk/support/child_process.h"
 #include "gtk/support/desktop_home.h"
+#include "gtk/support/driven_interface.h"
 #include "gtk/support/engine_port.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/private_network.h"
@@ -107,36 +108,9 @@ class ShellEndToEnd : public testing::Test {
     return environment;
   }
 
-  // The engine stand-in serving the built interface with `driver` (a script
-  // of tests/gtk/fixtures) put into its page, which works the page as a user.
+  // The engine stand-in serving the built interface with `driver` put into its page.
   std::unique_ptr<ChildProcess> serve_interface_driven_by(const std::string& driver) {
-    const std::filesystem::path web = m_home.path() / "web";
-    std::filesystem::copy(std::string(VQ_SOURCE_DIR) + "/dist", web,
-                          std::filesystem::copy_options::recursive);
-    std::string scripts;
-    for (const std::string& name : {std::string("driver_support.js"), driver}) {
-      std::filesystem::copy_file(std::string(VQ_SOURCE_DIR) + "/tests/gtk/fixtures/" + name,
-                                 web / name);
-      scripts += "<script src=\"./" + name + "\"></script>";
-    }
-    std::string index = read_file(web / "index.html");
-    const std::size_t head_end = index.find("</head>");
-    if (head_end == std::string::npos) return nullptr;
-    index.insert(head_end, scripts);
-    std::ofstream(web / "index.html", std::ios::trunc) << index;
-
-    const std::string engine = std::string(VQ_SOURCE_DIR) + "/engine/quillanthorpe.mjs";
-    const std::vector<std::string> engine_env = {
-        "LOCALAPPDATA=" + m_home.path().string() + "/local",
-        "QUILLANTHORPE_ROOT=" + m_root.path().string()};
-    ChildProcess init({"node", engine, "init", "--root", m_root.path().string()}, engine_env);
-    if (init.wait(std::chrono::seconds(30)) != 0) return nullptr;
-    auto serve = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"node", engine, "serve", "--port", std::to_string(kEnginePort),
-                                 "--web", web.string()},
-        engine_env);
-    if (!run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(15))) return nullptr;
-    return serve;
+    return test_support::serve_interface_driven_by(m_root.path(), m_home.path(), driver);
   }
 
   std::unique_ptr<ChildProcess> launch_shell() {

@@ -273,7 +273,7 @@ describe('events', () => {
     expect(adapter.activity).toEqual([[], ['claude'], []]);
   });
 
-  it('refreshes the project list for init_project and project-less writes only', async () => {
+  it('refreshes the project list for new projects, project-less writes and writes that may change a plan', async () => {
     const { engine, now } = await live();
     const listed = () => engine.paths().filter((path) => path === '/projects').length;
     await emit(activity({ action: 'write', tool: 'write_file' }));
@@ -281,10 +281,27 @@ describe('events', () => {
     engine.projects = () => ({ projects: [{ slug: 'demo' }, { slug: 'new' }] });
     await emit(activity({ action: 'write', tool: 'init_project', project: 'new' }));
     await emit(activity({ action: 'write', tool: 'write_file', project: undefined }));
+    await emit(activity({ action: 'write', tool: 'write_file', file_id: 'PLAN' }));
+    await emit(activity({ action: 'write', tool: 'hygiene_fix', file_id: undefined }));
+    await emit(activity({ action: 'read', tool: 'read_file', file_id: 'PLAN' }));
     await settle();
-    expect(listed()).toBe(3);
+    expect(listed()).toBe(5);
     expect(now().projects).toHaveLength(2);
-    expect(now().writeTick).toBe(3);
+    expect(now().writeTick).toBe(5);
+  });
+
+  it('shows the newest project list when an older answer comes last', async () => {
+    const { engine, now } = await live();
+    const answers: ((list: unknown) => void)[] = [];
+    engine.projects = () => new Promise((resolve) => answers.push(resolve));
+    await act(async () => {
+      void now().refreshProjects();
+      void now().refreshProjects();
+    });
+    await act(async () => answers[1]?.({ projects: [{ slug: 'demo' }, { slug: 'ticked' }] }));
+    await act(async () => answers[0]?.({ projects: [{ slug: 'demo' }] }));
+    await settle();
+    expect(now().projects.map((project) => project.slug)).toEqual(['demo', 'ticked']);
   });
 
   it('keeps the 600 newest events', async () => {

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <functional>
+
 namespace test_support {
 namespace {
 
@@ -21,22 +23,31 @@ bool belongs_to(Display* display, Window window, Atom pid_atom, pid_t pid) {
   return ours;
 }
 
-// Calls `each` for every shown top-level window of process `pid`.
-template <typename Each>
-void for_windows_of(Display* display, pid_t pid, Each each) {
+// Calls `visit` for each shown top-level window of `pid` until it answers false;
+// gives how many it was called for.
+int for_each_window_of(pid_t pid,
+                       const std::function<bool(Display*, Window, const XWindowAttributes&)>& visit) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
   const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return;
-  for (unsigned int i = 0; i < count; ++i) {
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, children[i], &attributes) ||
-        attributes.map_state != IsViewable || !belongs_to(display, children[i], pid_atom, pid))
-      continue;
-    each(children[i], attributes);
+  int visited = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (!XGetWindowAttributes(display, children[i], &attributes) ||
+          attributes.map_state != IsViewable || !belongs_to(display, children[i], pid_atom, pid))
+        continue;
+      ++visited;
+      if (!visit(display, children[i], attributes)) break;
+    }
+    if (children) XFree(children);
   }
-  if (children) XFree(children);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return visited;
 }
 
 // A press and a release of the first button at (x, y) inside `window`, as
@@ -71,35 +82,44 @@ bool click_window(unsigned long window, int x, int y) {
 }
 
 bool click_window_of(pid_t pid, int x, int y) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
   bool clicked = false;
-  for_windows_of(display, pid, [&](Window window, const XWindowAttributes&) {
-    if (!clicked) clicked = click(display, window, x, y);
+  for_each_window_of(pid, [&](Display* display, Window window, const XWindowAttributes&) {
+    clicked = click(display, window, x, y);
+    return false;
   });
-  XCloseDisplay(display);
   return clicked;
 }
 
 int close_windows_of(pid_t pid) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return 0;
-  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-  const Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  int asked = 0;
-  for_windows_of(display, pid, [&](Window window, const XWindowAttributes&) {
+  return for_each_window_of(pid, [](Display* display, Window window, const XWindowAttributes&) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = protocols;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(delete_window);
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
-    ++asked;
+    return true;
   });
-  XCloseDisplay(display);
-  return asked;
+}
+
+std::optional<WindowFrame> window_frame_of(pid_t pid) {
+  std::optional<WindowFrame> frame;
+  for_each_window_of(pid, [&](Display*, Window, const XWindowAttributes& attributes) {
+    // Without a window manager a top-level window is a child of the root, so
+    // its place is on the screen.
+    frame = WindowFrame{attributes.x, attributes.y, attributes.width, attributes.height};
+    return false;
+  });
+  return frame;
+}
+
+int resize_windows_of(pid_t pid, int width, int height) {
+  return for_each_window_of(pid, [&](Display* display, Window window, const XWindowAttributes&) {
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    return true;
+  });
 }
 
 }  // namespace test_support

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <optional>
+
 namespace test_support {
 
 // Asks each shown top-level window of process `pid` on the display to close,
@@ -15,5 +17,20 @@ int close_windows_of(pid_t pid);
 // when there is no such window or the display cannot fake input.
 bool click_window(unsigned long window, int x, int y);
 bool click_window_of(pid_t pid, int x, int y);
+
+// Where a window lies on the screen, in pixels.
+struct WindowFrame {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The first shown top-level window of process `pid`; none while it has none.
+std::optional<WindowFrame> window_frame_of(pid_t pid);
+
+// Resizes each shown top-level window of process `pid`, as a user dragging
+// its corner would. Gives how many windows were resized.
+int resize_windows_of(pid_t pid, int width, int height);
 
 }  // namespace test_support
