@@ -10,6 +10,7 @@
 #include "src/platform/tray_tooltip.h"
 #include "src/platform/windows/icon.h"
 #include "src/platform/windows/wide_text.h"
+#include "src/platform/windows/window_class.h"
 
 namespace platform::windows {
 namespace {
@@ -76,23 +77,8 @@ UINT taskbar_created() {
   return message;
 }
 
-Result<void> register_window_class(WNDPROC procedure) {
-  static const Result<void> registered = [procedure]() -> Result<void> {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = procedure;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = kTrayWindowClass;
-    if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-      return fail(Error::Code::Internal,
-                  "the tray window class: " + system_error_text(GetLastError()));
-    return {};
-  }();
-  return registered;
-}
-
 Result<std::shared_ptr<WindowsTray>> WindowsTray::create(App& app, TrayOptions options) {
-  if (auto registered = register_window_class(window_procedure); !registered)
+  if (auto registered = register_window_class(kTrayWindowClass, window_procedure); !registered)
     return registered.error();
   std::shared_ptr<WindowsTray> tray(new WindowsTray(app, std::move(options)));
   tray->m_tooltip = widen(cut_to_utf16_units(tray->m_options.tooltip, kTrayTooltipUnits));
