@@ -6,7 +6,7 @@ set(VQ_HOST_TOOLS "${CMAKE_BINARY_DIR}/host-tools")
 ExternalProject_Add(vq_host_tools
   SOURCE_DIR "${CMAKE_SOURCE_DIR}"
   BINARY_DIR "${VQ_HOST_TOOLS}"
-  CMAKE_ARGS -DVQ_HOST_TOOLS_ONLY=ON -DCMAKE_BUILD_TYPE=Release
+  CMAKE_ARGS -DVQ_HOST_TOOLS_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
   INSTALL_COMMAND ""
   # The generator's sources are the clone's own: build it anew whenever they change.
   BUILD_ALWAYS ON

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows program's libraries and their tests with mingw-w64
-# (the third-party libraries first, once per machine: scripts/windows-libraries.sh)
-# and runs the tests under wine, in a fresh wine prefix that goes at the end.
-# Needs a display: scripts/test.sh runs it under Xvfb.
+# Cross-builds the Windows program's libraries, its installer and their tests
+# with mingw-w64 (the third-party libraries and node.exe first, once per
+# machine: scripts/windows-libraries.sh, scripts/windows-node.sh) and runs the
+# tests under wine, in a fresh wine prefix that goes at the end.
+# Needs a display and the engine's port: scripts/test.sh runs it under Xvfb in
+# a network of its own.
 #   scripts/windows-tests.sh [build folder [ctest options...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
