@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "config/ico_file.h"
-#include "config/icon_pixels.h"
+#include "src/platform/icon_pixels.h"
 
 namespace velmo_quillanthorpe {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using platform::icon_to_rgba;
+using platform::IconBitmaps;
 
 void put16(Bytes& b, std::uint32_t v) {
   b.push_back(v & 0xff);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <random>
 #include <string>
 
 // A fresh folder under the system's temporary folder, removed with everything
@@ -10,8 +9,13 @@
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vq-test-XXXXXX").string();
-    m_path = mkdtemp(pattern.data());
+    const auto base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    // A name no other folder there has: create_directory is false for one
+    // that exists.
+    do {
+      m_path = base / ("vq-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(m_path));
   }
   ~TempDir() {
     std::error_code ignored;

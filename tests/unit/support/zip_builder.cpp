@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "tests/unit/support/minisign_tool.h"
+#include "tests/unit/support/bytes.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace test_support {
@@ -15,7 +15,10 @@ std::string make_zip(const std::vector<std::pair<std::string, std::string>>& ent
   TempDir dir;
   auto path = dir.path() / "archive.zip";
   int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  // libzip takes UTF-8 names on every platform.
+  const std::u8string name = path.u8string();
+  zip_t* archive =
+      zip_open(reinterpret_cast<const char*>(name.c_str()), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!archive) throw std::runtime_error("zip_open failed");
   for (const auto& [name, content] : entries) {
     // libzip keeps the buffer until zip_close; the entries outlive it.

@@ -1,6 +1,10 @@
 #include "tests/windows/support/helpers.h"
 
+// wincrypt.h needs the types of windows.h.
+// clang-format off
 #include <windows.h>
+#include <wincrypt.h>
+// clang-format on
 
 #include <atomic>
 #include <cstdio>
@@ -25,6 +29,18 @@ std::filesystem::path self() {
     GetModuleFileNameW(nullptr, buffer, MAX_PATH);
     return std::filesystem::path(buffer).filename();
   }();
+}
+
+// Adds the DER certificate to the machine's trusted roots.
+bool trust_root(const std::string& der) {
+  HCERTSTORE store =
+      CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+  if (!store) return false;
+  const bool added = CertAddEncodedCertificateToStore(
+      store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+      static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+  CertCloseStore(store, 0);
+  return added;
 }
 
 }  // namespace
@@ -107,6 +123,14 @@ int run_helper(const std::vector<std::string>& args) {
       Sleep(INFINITE);
     }
     std::fprintf(stderr, "no desktop with a taskbar\n");
+    return 2;
+  }
+  // trust-ca <DER file>: the test CA becomes a trusted root of the prefix.
+  // WinHTTP takes a new root only in processes started after this one.
+  if (mode == "trust-ca" && args.size() == 2) {
+    if (trust_root(read_whole(utf8_path(args[1])))) return 0;
+    std::fprintf(stderr, "could not add the test CA: %s\n",
+                 windows::system_error_text(GetLastError()).c_str());
     return 2;
   }
   std::fprintf(stderr, "unknown helper mode\n");

@@ -6,7 +6,7 @@
 
 #include "src/platform/update/package_kind.h"
 #include "src/platform/update/zip_unpack.h"
-#include "tests/unit/support/minisign_tool.h"
+#include "tests/unit/support/bytes.h"
 #include "tests/unit/support/temp_dir.h"
 #include "tests/unit/support/zip_builder.h"
 
