@@ -10,6 +10,8 @@
 //   FAKE_WEBVIEW2_JOURNAL  a file every journal line is appended to as well
 //   FAKE_WEBVIEW2_FAIL     "environment" or "controller": that creation
 //                          completes with E_FAIL
+//   FAKE_WEBVIEW2_PAGE_CALLS  commands, separated by ';', that each page
+//                          calls through the shell's bridge once loaded
 #include <windows.h>
 
 extern "C" {

@@ -108,6 +108,35 @@ void WebView::load(const std::wstring& uri) {
   m_content_loading.fire(as_view(this),
                          static_cast<ICoreWebView2ContentLoadingEventArgs*>(args.get()));
   record(L"loaded " + uri);
+  make_page_calls(uri);
+}
+
+// FAKE_WEBVIEW2_PAGE_CALLS names commands (separated by ';') that the page
+// calls through its bridge once loaded, as the bridge's relay posts them, with
+// the invoke key the shell wrote into the bridge script.
+void WebView::make_page_calls(const std::wstring& uri) {
+  wchar_t list[512];
+  const DWORD n = GetEnvironmentVariableW(L"FAKE_WEBVIEW2_PAGE_CALLS", list, 512);
+  if (n == 0 || n >= 512) return;
+  constexpr std::wstring_view kKey = L"var KEY = \"";
+  std::wstring key;
+  for (const auto& script : m_scripts) {
+    if (const auto at = script.find(kKey); at != std::wstring::npos) {
+      const auto start = at + kKey.size();
+      key = script.substr(start, script.find(L'"', start) - start);
+    }
+  }
+  const std::wstring commands(list, n);
+  int id = 0;
+  for (std::size_t at = 0; at <= commands.size();) {
+    const auto end = std::min(commands.find(L';', at), commands.size());
+    const std::wstring command = commands.substr(at, end - at);
+    at = end + 1;
+    if (command.empty()) continue;
+    page_posts(LR"({"key":")" + key + LR"(","id":)" + std::to_wstring(++id) +
+               LR"(,"document":"fake-page","command":")" + command + LR"(","url":")" + uri +
+               LR"(","payload":"{\"json\":{}}"})");
+  }
 }
 
 HRESULT WebView::get_Settings(ICoreWebView2Settings** settings) {
@@ -166,7 +195,8 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
   if (!script) return E_INVALIDARG;
   record(L"AddScriptToExecuteOnDocumentCreated " + std::wstring(script));
-  const std::wstring id = L"script-" + std::to_wstring(++m_scripts);
+  m_scripts.emplace_back(script);
+  const std::wstring id = L"script-" + std::to_wstring(m_scripts.size());
   if (handler) {
     post_to_ui(
         [handler = ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(

@@ -100,11 +100,12 @@ class WebView final : public ComObject<ICoreWebView2_4> {
 
  private:
   void load(const std::wstring& uri);
+  void make_page_calls(const std::wstring& uri);
 
   ComPtr<Settings> m_settings;
   std::wstring m_source = L"about:blank";
   bool m_closed = false;
-  int m_scripts = 0;
+  std::vector<std::wstring> m_scripts;
   std::vector<std::wstring> m_filters;
   std::vector<std::pair<std::wstring, ComPtr<Frame>>> m_frames;
   Handlers<ICoreWebView2NavigationStartingEventHandler> m_navigation;
