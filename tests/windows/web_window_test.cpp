@@ -12,15 +12,19 @@
 #include "src/main/main_window.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
+#include "src/platform/fake/app.h"
 #include "src/platform/windows/app.h"
+#include "src/platform/windows/tray.h"
 #include "src/platform/windows/wide_text.h"
+#include "tests/unit/support/map_assets.h"
 #include "tests/windows/support/fake_runtime.h"
 #include "tests/windows/support/helpers.h"
-#include "tests/unit/support/map_assets.h"
+#include "tests/windows/support/menus.h"
 
 namespace platform {
 namespace {
 
+using test_support::MapAssets;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -28,10 +32,11 @@ using testing_windows::fake_runtime_folder;
 using testing_windows::FakeRuntime;
 using testing_windows::pump_until;
 using testing_windows::read_whole;
-using test_support::MapAssets;
 using testing_windows::TempFolder;
 using windows::narrow;
 using windows::widen;
+
+using namespace std::chrono_literals;
 
 constexpr char kEnginePage[] = "http://127.0.0.1:47821/app/";
 
@@ -390,6 +395,36 @@ TEST_F(WindowsWebWindowTest, TheDeveloperToolsAreOffUntilThePageTogglesThem) {
   ASSERT_TRUE(window->toggle_devtools());
   EXPECT_EQ(fake.lines(L"Settings").back(), L"Settings put_AreDevToolsEnabled 1");
   EXPECT_EQ(fake.lines(L"OpenDevToolsWindow").size(), 1u);
+}
+
+TEST_F(WindowsWebWindowTest, APopUpMenuOpensAtThePlaceAskedAndAnswersTheChosenItem) {
+  auto window = open();
+  ASSERT_TRUE(window);
+  m_app->set_trays(windows::make_tray_service());
+  auto show = m_app->create_menu_item({"show", "Show", Enabled::Yes});
+  auto hidden = m_app->create_menu_item({"hidden", "Hidden", Enabled::No});
+  auto quit = m_app->create_menu_item({"quit", "Quit", Enabled::Yes});
+  ASSERT_TRUE(show && hidden && quit);
+  auto menu = m_app->create_menu({*show, *hidden, *quit});
+  ASSERT_TRUE(menu);
+  std::vector<std::string> chosen;
+  const auto entries = testing_windows::type_into_menu(
+      [&] {
+        ASSERT_TRUE(window->popup_menu(
+            *menu, [&](App&, const MenuEvent& event) { chosen.push_back(event.id); },
+            PhysicalPosition{20, 30}));
+        // The call is answered before the menu opens from the loop.
+        EXPECT_TRUE(chosen.empty());
+        pump_until([&] { return !chosen.empty(); }, 10s);
+      },
+      {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+  EXPECT_THAT(entries, ElementsAre(L"Show", L"[Hidden]", L"Quit"));
+  EXPECT_THAT(chosen, ElementsAre("quit"));
+
+  auto foreign = std::make_shared<FakeMenu>(std::vector<std::shared_ptr<MenuItem>>{});
+  const auto refused = window->popup_menu(foreign, nullptr, std::nullopt);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, Error::Code::InvalidInput);
 }
 
 TEST_F(WindowsWebWindowTest, TheShellCallsThePageBackThroughItsScript) {

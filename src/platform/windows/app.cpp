@@ -148,6 +148,16 @@ void WindowsApp::cleanup_before_exit() {
   if (m_single_instance) m_single_instance->release();
 }
 
+void WindowsApp::resume_after_cleanup() {
+  std::lock_guard lock(m_single_instance_mutex);
+  if (!m_single_instance) return;
+  // When another launch took the lock meanwhile, that one is the instance
+  // now; this one goes on without answering later launches.
+  if (auto taken = m_single_instance->take_back(); !taken)
+    std::fprintf(stderr, "the single-instance lock could not be taken back: %s\n",
+                 taken.error().message.c_str());
+}
+
 void WindowsApp::spawn(std::function<void()> task) {
   m_pool.spawn(std::move(task));
 }

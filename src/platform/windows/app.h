@@ -33,12 +33,15 @@ class WindowsApp final : public App {
   std::optional<Monitor> primary_monitor() const override;
   std::optional<PhysicalPosition> cursor_position() const override;
   Result<void> reveal_in_folder(const std::filesystem::path& path) override;
+  Result<RgbaImage> decode_image(std::span<const std::uint8_t> bytes) const override;
   std::optional<std::filesystem::path> user_folder(UserFolder kind) const override;
+  std::optional<std::string> bundle_type() const override;
   DialogAnswer show_message(const MessageDialog& dialog) override;
   Result<void> open_url(std::string_view url) override;
   void exit(int code) override;
   [[noreturn]] void restart() override;
   void cleanup_before_exit() override;
+  void resume_after_cleanup() override;
   void spawn(std::function<void()> task) override;
   void run_on_main_thread(std::function<void()> task) override;
   Result<std::filesystem::path> resource_dir() const override;

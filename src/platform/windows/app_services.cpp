@@ -1,5 +1,6 @@
 // What the Windows back end tells pages about the desktop: screens, the
-// pointer and the user's folders; and showing items in Explorer.
+// pointer, the user's folders and how the program was installed; and
+// showing items in Explorer.
 // clang-format off
 #include <windows.h>
 #include <shlobj.h>
@@ -103,6 +104,14 @@ std::optional<std::filesystem::path> WindowsApp::user_folder(UserFolder kind) co
     case UserFolder::Runtime:
       break;  // Windows has no such folder
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> WindowsApp::bundle_type() const {
+  // The program's installer leaves its uninstaller beside the program.
+  auto folder = resource_dir();
+  std::error_code error;
+  if (folder && std::filesystem::is_regular_file(*folder / "uninstall.exe", error)) return "nsis";
   return std::nullopt;
 }
 

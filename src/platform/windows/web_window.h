@@ -39,6 +39,8 @@ class WindowsWebWindow final : public Window,
   Result<WindowFacts> facts() const override;
   Result<void> toggle_maximize() override;
   Result<void> toggle_devtools() override;
+  Result<void> popup_menu(std::shared_ptr<Menu> menu, MenuEventHandler on_menu_event,
+                          std::optional<PhysicalPosition> at) override;
   void deliver_to_page(std::uint64_t callback, const nlohmann::json& payload) override;
 
   bool alive() const { return m_window != nullptr; }

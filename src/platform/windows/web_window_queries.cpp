@@ -1,7 +1,8 @@
 // What a page may ask of its window beyond the shell's own use: its state,
-// the maximize toggle and the developer tools.
+// the maximize toggle, the developer tools and pop-up menus.
 #include "src/platform/windows/app.h"
 #include "src/platform/windows/screen.h"
+#include "src/platform/windows/tray.h"
 #include "src/platform/windows/web_window.h"
 #include "src/platform/windows/wide_text.h"
 
@@ -83,6 +84,29 @@ Result<void> WindowsWebWindow::toggle_devtools() {
     done = {};
   });
   return done;
+}
+
+Result<void> WindowsWebWindow::popup_menu(std::shared_ptr<Menu> menu,
+                                          MenuEventHandler on_menu_event,
+                                          std::optional<PhysicalPosition> at) {
+  if (!menu || !is_service_menu(*menu))
+    return fail(Error::Code::InvalidInput, "a menu of another tray service");
+  std::weak_ptr<WindowsWebWindow> weak = weak_from_this();
+  return on_window([&](HWND window) {
+    POINT point{};
+    if (at) {
+      point = {at->x, at->y};
+      ClientToScreen(window, &point);
+    } else {
+      GetCursorPos(&point);
+    }
+    // The menu runs its own loop; the page's call is answered first, as on
+    // the other desktops, and the menu opens from the main loop after.
+    m_app.run_on_main_thread([weak, menu, on_menu_event, point] {
+      if (auto self = weak.lock(); self && self->m_window)
+        show_popup_menu(self->m_app, self->m_window, *menu, on_menu_event, point);
+    });
+  });
 }
 
 }  // namespace platform

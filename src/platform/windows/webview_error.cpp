@@ -2,24 +2,21 @@
 
 #include <cstdio>
 
-#include "src/platform/windows/wide_text.h"
+#include "src/platform/windows/hresult.h"
 
 namespace platform::windows {
 
 Error webview_error(const std::string& what, HRESULT code) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
   if (code == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
       code == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
-    return fail(Error::Code::NotFound, what + " is not installed (" + hex +
-                                           "). Install Microsoft Edge WebView2 from "
-                                           "Microsoft's site, then open the program again.");
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
+    return fail(Error::Code::NotFound,
+                what + " is not installed (" + hex +
+                    "). Install Microsoft Edge WebView2 from Microsoft's site, then open the "
+                    "program again.");
   }
-  const unsigned long system_code = HRESULT_FACILITY(code) == FACILITY_WIN32
-                                        ? HRESULT_CODE(code)
-                                        : static_cast<unsigned long>(code);
-  return fail(Error::Code::Internal,
-              what + " failed: " + system_error_text(system_code) + " (" + hex + ")");
+  return fail(Error::Code::Internal, what + " failed: " + hresult_text(code));
 }
 
 }  // namespace platform::windows
