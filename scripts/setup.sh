@@ -2,7 +2,9 @@
 # Installs what is missing: Debian packages, then the web interface's npm
 # packages. With --run only what building and running the program needs
 # (scripts/apt-packages.txt); without it also what the tests need
-# (scripts/apt-packages-test.txt). Safe to run again; it only installs what is
+# (scripts/apt-packages-test.txt) and what the Windows build fetches (its
+# cross-built libraries and node.exe), while the network is at hand: the tests
+# run in networks of their own. Safe to run again; it only installs what is
 # missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,4 +45,9 @@ node -e 'const [a,b]=process.versions.node.split(".").map(Number); process.exit(
 stamp=web/node_modules/.package-lock.json
 if [ ! -f "$stamp" ] || [ web/package-lock.json -nt "$stamp" ]; then
   (cd web && npm ci --no-audit --no-fund)
+fi
+
+if [ "${1:-}" != "--run" ]; then
+  scripts/windows-libraries.sh >/dev/null
+  scripts/windows-node.sh >/dev/null
 fi

@@ -45,7 +45,7 @@ as_root() {
 sources_list=/etc/apt/sources.list.d/velmo-quillanthorpe-src.sources
 update_sources() {
   as_root apt-get -o DPkg::Lock::Timeout=600 -o Dir::Etc::sourcelist="$sources_list" \
-    -o Dir::Etc::sourceparts=- -o APT::Get::List-Cleanup=0 update -qq
+    -o Dir::Etc::sourceparts=- -o APT::Get::List-Cleanup=0 update -qq --error-on=any
 }
 if [ ! -f "$sources_list" ]; then
   echo "Adding Debian's bookworm source packages to apt ($sources_list)" >&2
