@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test suite:
-# C++ (plain and with AddressSanitizer + UBSan), the Windows program's
-# libraries, updater and installer (cross-built with mingw-w64, run under
-# wine), the web interface (Vitest), the engine stand-in (node --test) and the
+# C++ (plain and with AddressSanitizer + UBSan), the Windows program with its
+# updater and installer (cross-built with mingw-w64, run under wine), the web
+# interface (Vitest), the engine stand-in (node --test) and the
 # end-to-end tests in Chromium.
 # VQ_JOBS caps the parallel jobs of builds and test runs (default: all cores).
 # Every suite runs even when an earlier one failed; the exit code is non-zero

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows program's libraries, its installer and their tests
+# Cross-builds the Windows program, its installer and their tests
 # with mingw-w64 (the third-party libraries and node.exe first, once per
 # machine: scripts/windows-libraries.sh, scripts/windows-node.sh) and runs the
 # tests under wine, in a fresh wine prefix that goes at the end.

@@ -28,6 +28,7 @@ namespace platform::windows {
 namespace {
 
 using testing_windows::read_whole;
+using testing_windows::stop_programs_in;
 using testing_windows::TempFolder;
 
 // The updated program reports back within this time, or has failed.
@@ -56,30 +57,6 @@ int run(const std::filesystem::path& program, std::vector<std::string> args) {
     return -1;
   }
   return *exit_code;
-}
-
-// Ends the node.exe processes run from `folder`: the engine outlives the
-// program, and the test stops what it started.
-void stop_programs_in(const std::filesystem::path& folder) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more;
-       more = Process32NextW(snapshot, &entry)) {
-    HANDLE process =
-        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
-                    entry.th32ProcessID);
-    if (!process) continue;
-    wchar_t image[MAX_PATH];
-    DWORD size = MAX_PATH;
-    if (QueryFullProcessImageNameW(process, 0, image, &size) &&
-        std::wstring_view(image, size).starts_with(folder.wstring())) {
-      TerminateProcess(process, 0);
-      WaitForSingleObject(process, INFINITE);
-    }
-    CloseHandle(process);
-  }
-  CloseHandle(snapshot);
 }
 
 std::vector<std::string> lines_of(const std::filesystem::path& file) {

@@ -121,6 +121,46 @@ std::size_t nesting_depth(const nlohmann::json& value) {
   return deepest;
 }
 
+// Runs in the page's own world, in every frame. Outside the top document the
+// channel does not reach the shell's bridge, and a frame without the channel
+// is answered at once with the refusal the shell would give.
+constexpr const char* kHostMessageBridge = R"js((function () {
+  var KEY = __KEY__;
+  var host = window.chrome && window.chrome.webview;
+  // Answers meant for an earlier page of the window are dropped by this id.
+  var DOCUMENT = Math.random().toString(36).slice(2) + Date.now().toString(36);
+  function answer(id, outcome) {
+    window.postMessage({ shellBridgeReply: KEY, id: id, ok: outcome.ok, value: outcome.value,
+                         error: outcome.error }, '*');
+  }
+  window.addEventListener('message', function (event) {
+    var data = event.data;
+    if (event.source !== window || !data || data.shellBridgeCall !== KEY) return;
+    var command = String(data.command);
+    if (!host) {
+      answer(data.id, { ok: false, error: 'Command ' + command + ' not allowed by ACL' });
+      return;
+    }
+    var call;
+    try {
+      call = { key: KEY, id: data.id, document: DOCUMENT, command: command, url: location.href,
+               payload: JSON.stringify(data.payload) };
+    } catch (error) {
+      answer(data.id, { ok: false, error: 'the arguments cannot be sent: ' + error });
+      return;
+    }
+    host.postMessage(call);
+  });
+  if (host) {
+    host.addEventListener('message', function (event) {
+      var data = event.data;
+      if (!data || data.shellBridgeAnswer !== KEY || data.document !== DOCUMENT) return;
+      answer(data.id, data.outcome);
+    });
+  }
+})();
+)js";
+
 }  // namespace
 
 std::string page_bridge_script(std::string_view invoke_key, std::string_view os_name) {
@@ -131,6 +171,18 @@ std::string page_bridge_script(std::string_view invoke_key, std::string_view os_
 std::string isolated_bridge_script(std::string_view invoke_key) {
   return replace_all(replace_all(kIsolatedBridge, "__KEY__", quoted(invoke_key)), "__HANDLER__",
                      std::string(kBridgeHandlerName));
+}
+
+std::string host_message_bridge_script(std::string_view invoke_key) {
+  return replace_all(kHostMessageBridge, "__KEY__", quoted(invoke_key));
+}
+
+std::string host_message_answer(std::string_view invoke_key, const nlohmann::json& id,
+                                std::string_view document, std::string_view outcome) {
+  // The outcome is JSON already; it goes in as it is.
+  return R"({"shellBridgeAnswer":)" + quoted(invoke_key) + R"(,"document":)" + quoted(document) +
+         R"(,"id":)" + id.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+         R"(,"outcome":)" + std::string(outcome) + "}";
 }
 
 Result<BridgeCall> parse_bridge_call(const nlohmann::json& message, std::string_view invoke_key) {

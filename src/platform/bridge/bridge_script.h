@@ -23,6 +23,19 @@ std::string page_bridge_script(std::string_view invoke_key, std::string_view os_
 // adds the frame's real address and posts them to the native handler.
 std::string isolated_bridge_script(std::string_view invoke_key);
 
+// The relay for a webview that has no isolated script world but a message
+// channel to the host (`window.chrome.webview`): takes the page's calls from
+// its own frame only and posts them to the host with this document's id; the
+// host's answers (host_message_answer) go back to the page's promises. The
+// host reads the caller's address from the channel itself, never from the call.
+std::string host_message_bridge_script(std::string_view invoke_key);
+
+// The message the host posts back for one call of host_message_bridge_script:
+// `outcome` is bridge_resolution or bridge_rejection, `id` and `document`
+// those the call carried.
+std::string host_message_answer(std::string_view invoke_key, const nlohmann::json& id,
+                                std::string_view document, std::string_view outcome);
+
 // One call as the isolated world posted it.
 struct BridgeCall {
   std::string command;

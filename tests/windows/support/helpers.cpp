@@ -1,8 +1,9 @@
 #include "tests/windows/support/helpers.h"
 
-// wincrypt.h needs the types of windows.h.
+// wincrypt.h and tlhelp32.h need the types of windows.h.
 // clang-format off
 #include <windows.h>
+#include <tlhelp32.h>
 #include <wincrypt.h>
 // clang-format on
 
@@ -160,6 +161,28 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(m_path, ignored);
+}
+
+void stop_programs_in(const std::filesystem::path& folder) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                    entry.th32ProcessID);
+    if (!process) continue;
+    wchar_t image[MAX_PATH];
+    DWORD size = MAX_PATH;
+    if (QueryFullProcessImageNameW(process, 0, image, &size) &&
+        std::wstring_view(image, size).starts_with(folder.wstring())) {
+      TerminateProcess(process, 0);
+      WaitForSingleObject(process, INFINITE);
+    }
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
 }
 
 std::string read_whole(const std::filesystem::path& file) {
