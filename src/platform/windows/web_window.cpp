@@ -79,7 +79,7 @@ WindowsWebWindow::WindowsWebWindow(WindowsApp& app, const WindowOptions& options
       m_label(options.label),
       m_min_size(options.min_inner_size),
       m_background(options.background),
-      m_allow_navigation(options.allow_navigation) {}
+      m_navigation_policy(options.navigation_policy) {}
 
 Result<std::shared_ptr<WindowsWebWindow>> WindowsWebWindow::create(WindowsApp& app,
                                                                    const WindowOptions& options) {

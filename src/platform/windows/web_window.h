@@ -78,7 +78,7 @@ class WindowsWebWindow final : public Window,
   std::string m_label;
   LogicalSize m_min_size;
   Rgba m_background;
-  std::function<bool(const std::string&)> m_allow_navigation;
+  std::function<NavigationVerdict(const NavigationRequest&)> m_navigation_policy;
   HWND m_window = nullptr;
   HBRUSH m_brush = nullptr;
   HICON m_icon = nullptr;

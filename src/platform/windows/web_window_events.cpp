@@ -198,20 +198,27 @@ void WindowsWebWindow::on_frame(ICoreWebView2FrameCreatedEventArgs* args) const 
 }
 
 void WindowsWebWindow::on_navigation(ICoreWebView2NavigationStartingEventArgs* args) const {
-  if (!m_allow_navigation) return;
+  if (!m_navigation_policy) return;
   LPWSTR uri = nullptr;
   args->get_Uri(&uri);
-  if (!m_allow_navigation(narrow(take_co_text(uri)))) args->put_Cancel(TRUE);
+  BOOL user = FALSE;
+  args->get_IsUserInitiated(&user);
+  NavigationRequest request{narrow(take_co_text(uri)), user != FALSE, false};
+  // A download link's navigation goes on: the runtime saves it rather than
+  // showing it, through the download handler.
+  if (m_navigation_policy(request) == NavigationVerdict::Refuse) args->put_Cancel(TRUE);
 }
 
 void WindowsWebWindow::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) const {
   // The program opens no window of the runtime's making; the navigation rule
   // hands outside addresses to the URL opener.
   args->put_Handled(TRUE);
-  if (!m_allow_navigation) return;
+  if (!m_navigation_policy) return;
   LPWSTR uri = nullptr;
   args->get_Uri(&uri);
-  (void)m_allow_navigation(narrow(take_co_text(uri)));
+  BOOL user = FALSE;
+  args->get_IsUserInitiated(&user);
+  (void)m_navigation_policy({narrow(take_co_text(uri)), user != FALSE, true});
 }
 
 void WindowsWebWindow::on_permission(ICoreWebView2PermissionRequestedEventArgs* args) const {
