@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gtk/support/child_process.h"
+#include "gtk/support/desktop_home.h"
 #include "gtk/support/driven_interface.h"
 #include "gtk/support/engine_port.h"
 #include "gtk/support/gtk_loop.h"
@@ -137,17 +138,18 @@ class LookWindow : public testing::Test {
                    kPrivateNetworkError.c_str(), kEnginePort);
     ASSERT_TRUE(run_until([] { return !port_open(kEnginePort); }, std::chrono::seconds(20)))
         << "something else holds 127.0.0.1:" << kEnginePort;
-    std::filesystem::create_directories(m_home.path() / "run");
-    std::filesystem::permissions(m_home.path() / "run", std::filesystem::perms::owner_all);
     m_serve = test_support::serve_interface_driven_by(m_root.path(), m_home.path(), "look_driver.js");
     ASSERT_TRUE(m_serve) << "the engine did not serve the interface";
-    const std::string h = m_home.path().string();
-    m_shell = std::make_unique<ChildProcess>(
-        std::vector<std::string>{kProgram},
-        std::vector<std::string>{"QUILLANTHORPE_ROOT=" + m_root.path().string(),
-                                 "LOCALAPPDATA=" + h + "/local", "XDG_RUNTIME_DIR=" + h + "/run",
-                                 "XDG_CACHE_HOME=" + h + "/cache", "XDG_DATA_HOME=" + h + "/data",
-                                 "XDG_CONFIG_HOME=" + h + "/config", "ASAN_OPTIONS=detect_leaks=0"});
+    std::vector<std::string> environment = m_home.environment();
+    environment.insert(environment.end(),
+                       {"QUILLANTHORPE_ROOT=" + m_root.path().string(),
+                        "LOCALAPPDATA=" + m_home.path().string() + "/local",
+                        // The window's look is under test, not the desktop
+                        // libraries' caches at exit, nor WebKit's own faults.
+                        "ASAN_OPTIONS=detect_leaks=0",
+                        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=" +
+                            std::string(VQ_SOURCE_DIR) + "/tests/gtk/ubsan_suppressions.txt"});
+    m_shell = std::make_unique<ChildProcess>(std::vector<std::string>{kProgram}, environment);
   }
 
   std::filesystem::path note(const std::string& name) const {
@@ -180,9 +182,9 @@ class LookWindow : public testing::Test {
     return shot;
   }
 
-  EnginePortTurn m_turn;
+  EnginePortTurn m_turn{!kPrivateNetworkError.empty()};
   TempDir m_root;
-  TempDir m_home;
+  test_support::DesktopHome m_home;
   std::unique_ptr<ChildProcess> m_serve;
   std::unique_ptr<ChildProcess> m_shell;
   test_support::WindowFrame m_frame;
