@@ -283,11 +283,13 @@ describe('events', () => {
     await emit(activity({ action: 'write', tool: 'write_file', project: undefined }));
     await emit(activity({ action: 'write', tool: 'write_file', file_id: 'PLAN' }));
     await emit(activity({ action: 'write', tool: 'hygiene_fix', file_id: undefined }));
+    // A finished task ticks its plan item while the event names the task.
+    await emit(activity({ action: 'write', tool: 'task_done', file_id: 'T-1' }));
     await emit(activity({ action: 'read', tool: 'read_file', file_id: 'PLAN' }));
     await settle();
-    expect(listed()).toBe(5);
+    expect(listed()).toBe(6);
     expect(now().projects).toHaveLength(2);
-    expect(now().writeTick).toBe(5);
+    expect(now().writeTick).toBe(6);
   });
 
   it('shows the newest project list when an older answer comes last', async () => {

@@ -28,10 +28,17 @@ export interface LiveActivity {
 /**
  * Whether a write may change the project list: a new project, a write outside
  * any project, or one that may have changed a plan and so its percentage (the
- * plan itself, or a write that names no file).
+ * plan itself, a task move, which ticks or unticks the task's plan item while
+ * naming the task, or a write that names no file).
  */
 function changesProjectList(event: ActivityEvent): boolean {
-  return !event.project || event.tool === 'init_project' || event.file_id === undefined || event.file_id === PLAN_FILE_ID;
+  return (
+    !event.project ||
+    event.tool === 'init_project' ||
+    event.tool.startsWith('task_') ||
+    event.file_id === undefined ||
+    event.file_id === PLAN_FILE_ID
+  );
 }
 
 /**
