@@ -224,6 +224,14 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   for (int i = 9; i < 14; ++i) {
     expect_rejected(i, "Command " + answers[i]["name"].get<std::string>() + " not allowed by ACL");
   }
+  // A sandboxed frame of the same server has an opaque origin: every call refused.
+  const json& sandboxed = pages[0]["sandboxed"];
+  ASSERT_EQ(sandboxed.size(), 2u) << sandboxed.dump();
+  for (const json& answer : sandboxed) {
+    EXPECT_EQ(answer.value("err", json("<answered>")),
+              "Command " + answer["name"].get<std::string>() + " not allowed by ACL")
+        << answer.dump();
+  }
 
   // The tray shows what the engine page sent last.
   const std::string item = tray_item(shell->pid());

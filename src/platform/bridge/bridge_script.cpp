@@ -87,8 +87,10 @@ constexpr const char* kIsolatedBridge = R"js((function () {
     var id = data.id;
     var call;
     try {
+      // The document's own origin: "null" in a sandboxed frame, whose
+      // address still names the server it came from.
       call = { key: KEY, command: String(data.command), url: location.href,
-               payload: JSON.stringify(data.payload) };
+               origin: String(self.origin), payload: JSON.stringify(data.payload) };
     } catch (error) {
       answer(id, { ok: false, error: 'the arguments cannot be sent: ' + error });
       return;
@@ -124,12 +126,14 @@ std::optional<BridgeCall> parse_bridge_call(const nlohmann::json& message,
   const std::string* key = text("key");
   const std::string* command = text("command");
   const std::string* url = text("url");
+  const std::string* origin = text("origin");
   const std::string* payload_text = text("payload");
-  if (!key || *key != invoke_key || !command || !url || !payload_text) return std::nullopt;
+  if (!key || *key != invoke_key || !command || !url || !origin || !payload_text)
+    return std::nullopt;
   auto payload = nlohmann::json::parse(*payload_text, nullptr, false);
   if (!payload.is_object()) return std::nullopt;
 
-  BridgeCall call{*command, nlohmann::json::object(), *url};
+  BridgeCall call{*command, nlohmann::json::object(), *url, *origin};
   if (auto bytes = payload.find("bytes"); bytes != payload.end()) {
     if (!bytes->is_array()) return std::nullopt;
     std::vector<std::uint8_t> data;

@@ -114,7 +114,8 @@ class FakeApp final : public App {
   // A page call from `caller` (window "main" at `frame_url` by default),
   // through the access check, the plugins and the dispatcher.
   std::shared_ptr<FakeAnswer> invoke(std::string name, CommandArgs args,
-                                     CallerInfo caller = {"main", "main", "http://127.0.0.1/"});
+                                     CallerInfo caller = {"main", "main", "http://127.0.0.1/",
+                                                          "http://127.0.0.1"});
   // Another launch handing over.
   void second_instance(std::vector<std::string> args, std::string cwd);
   // A selection in the menu of the tray `tray_id`.
