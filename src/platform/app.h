@@ -56,6 +56,12 @@ enum class UserFolder {
   Video,
 };
 
+// A watch on a path (App::watch_path); the watch ends with its last holder.
+class PathWatch {
+ public:
+  virtual ~PathWatch() = default;
+};
+
 // The running application: the handle every hook, handler and command gets.
 // All methods may be called from any thread unless noted; back ends carry
 // window, tray and dialog work out on the main thread.
@@ -105,6 +111,12 @@ class App {
 
   // A blocking message dialog (main thread); returns the user's answer.
   virtual DialogAnswer show_message(const MessageDialog& dialog) = 0;
+
+  // Calls `on_change` on the main thread whenever an entry is made, removed or
+  // replaced at `path`, whose folder may not exist yet. The watch ends when
+  // its handle goes. Fails where the platform cannot watch.
+  virtual Result<std::shared_ptr<PathWatch>> watch_path(const std::filesystem::path& path,
+                                                        std::function<void()> on_change);
 
   // Opens an address with the desktop's default handler.
   virtual Result<void> open_url(std::string_view url) = 0;

@@ -124,16 +124,27 @@ class ShellEndToEnd : public testing::Test {
     index.insert(head_end, scripts);
     std::ofstream(web / "index.html", std::ios::trunc) << index;
 
-    const std::string engine = std::string(VQ_SOURCE_DIR) + "/engine/quillanthorpe.mjs";
-    const std::vector<std::string> engine_env = {
-        "LOCALAPPDATA=" + m_home.path().string() + "/local",
-        "QUILLANTHORPE_ROOT=" + m_root.path().string()};
-    ChildProcess init({"node", engine, "init", "--root", m_root.path().string()}, engine_env);
+    return serve_engine({"--web", web.string()});
+  }
+
+  std::string engine_script() const {
+    return std::string(VQ_SOURCE_DIR) + "/engine/quillanthorpe.mjs";
+  }
+  std::vector<std::string> engine_environment() const {
+    return {"LOCALAPPDATA=" + m_home.path().string() + "/local",
+            "QUILLANTHORPE_ROOT=" + m_root.path().string()};
+  }
+
+  // The engine stand-in on the engine's port over a root it has set up, once
+  // it listens; null when it did not come up.
+  std::unique_ptr<ChildProcess> serve_engine(const std::vector<std::string>& extra_args = {}) {
+    ChildProcess init({"node", engine_script(), "init", "--root", m_root.path().string()},
+                      engine_environment());
     if (init.wait(std::chrono::seconds(30)) != 0) return nullptr;
-    auto serve = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"node", engine, "serve", "--port", std::to_string(kEnginePort),
-                                 "--web", web.string()},
-        engine_env);
+    std::vector<std::string> args = {"node", engine_script(), "serve", "--port",
+                                     std::to_string(kEnginePort)};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    auto serve = std::make_unique<ChildProcess>(args, engine_environment());
     if (!run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(15))) return nullptr;
     return serve;
   }
@@ -278,6 +289,55 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   EXPECT_TRUE(probe.running());
 }
 
+// The page pauses and resumes capture through the engine (as shift+p does),
+// which writes and removes the marker: the tray's item follows, and choosing
+// it always does what it says.
+TEST_F(ShellEndToEnd, TheTraysCaptureItemFollowsThePage) {
+  auto serve = serve_engine();
+  ASSERT_TRUE(serve) << "the engine did not come up";
+  const auto page_sets_capture = [&](bool paused) {
+    ChildProcess post(
+        {"node", "-e",
+         "const fs = require('fs');"
+         "const token = fs.readFileSync(process.argv[1], 'utf8').trim();"
+         "fetch('http://127.0.0.1:" +
+             std::to_string(kEnginePort) +
+             "/v1/capture', {method: 'POST', headers: {authorization: 'Bearer ' + token, "
+             "'content-type': 'application/json'}, body: JSON.stringify({paused: " +
+             (paused ? "true, minutes: 60" : "false") +
+             "})}).then((r) => process.exit(r.ok ? 0 : 1), () => process.exit(2))",
+         (m_root.path() / ".quillanthorpe" / "local_token").string()},
+        {});
+    return post.wait(std::chrono::seconds(15)) == 0;
+  };
+  const std::filesystem::path marker = m_root.path() / ".quillanthorpe" / "capture_paused.json";
+
+  auto shell = launch_shell();
+  const std::string item = tray_item(shell->pid());
+  ASSERT_FALSE(item.empty());
+  ASSERT_GE(menu_id(item, "Pause capture"), 0);
+
+  ASSERT_TRUE(page_sets_capture(true));
+  EXPECT_TRUE(
+      run_until([&] { return menu_id(item, "Resume capture") >= 0; }, std::chrono::seconds(10)))
+      << "the tray still offers to pause";
+  m_bus.click(item, menu_id(item, "Resume capture"));
+  EXPECT_TRUE(run_until([&] { return !std::filesystem::exists(marker); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(
+      run_until([&] { return menu_id(item, "Pause capture") >= 0; }, std::chrono::seconds(5)));
+
+  ASSERT_TRUE(page_sets_capture(true));
+  EXPECT_TRUE(
+      run_until([&] { return menu_id(item, "Resume capture") >= 0; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(page_sets_capture(false));
+  EXPECT_TRUE(
+      run_until([&] { return menu_id(item, "Pause capture") >= 0; }, std::chrono::seconds(10)))
+      << "the tray still offers to resume";
+
+  m_bus.click(item, menu_id(item, "Quit"));
+  EXPECT_EQ(shell->wait(std::chrono::seconds(15)), 0);
+}
+
 // A window closed at once, before its page has loaded, ends the program with
 // 0, the web view's teardown included (a sanitizer report would end it
 // otherwise).
@@ -299,13 +359,8 @@ TEST_F(ShellEndToEnd, AWindowClosedEarlyEndsTheProgramCleanly) {
 // The engine stand-in and the built interface: the page signs in with the
 // token from the fragment and sends the agents at work to the tray.
 TEST_F(ShellEndToEnd, ShowsTheEnginesPageSignedInAndItsAgentsInTheTray) {
-  const std::string engine = std::string(VQ_SOURCE_DIR) + "/engine/quillanthorpe.mjs";
-  const std::vector<std::string> engine_env = {"LOCALAPPDATA=" + m_home.path().string() + "/local",
-                                               "QUILLANTHORPE_ROOT=" + m_root.path().string()};
-  ChildProcess init({"node", engine, "init", "--root", m_root.path().string()}, engine_env);
-  ASSERT_EQ(init.wait(std::chrono::seconds(30)), 0);
-  ChildProcess serve({"node", engine, "serve", "--port", std::to_string(kEnginePort)}, engine_env);
-  ASSERT_TRUE(run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(15)));
+  auto serve = serve_engine();
+  ASSERT_TRUE(serve) << "the engine did not come up";
 
   auto shell = launch_shell();
   const std::string item = tray_item(shell->pid());
@@ -320,9 +375,9 @@ TEST_F(ShellEndToEnd, ShowsTheEnginesPageSignedInAndItsAgentsInTheTray) {
     return m_bus.tooltip_title(item) == "Velmo Quillanthorpe: claude working";
   };
   for (int attempt = 0; attempt < 30 && !working(); ++attempt) {
-    ChildProcess record({"node", engine, "record", "--action", "read", "--agent", "claude",
+    ChildProcess record({"node", engine_script(), "record", "--action", "read", "--agent", "claude",
                          "--port", std::to_string(kEnginePort)},
-                        engine_env);
+                        engine_environment());
     ASSERT_EQ(record.wait(std::chrono::seconds(15)), 0);
     run_until(working, std::chrono::seconds(2));
   }
@@ -336,7 +391,7 @@ TEST_F(ShellEndToEnd, ShowsTheEnginesPageSignedInAndItsAgentsInTheTray) {
 
   m_bus.click(item, menu_id(item, "Quit"));
   EXPECT_EQ(shell->wait(std::chrono::seconds(15)), 0);
-  EXPECT_TRUE(serve.running());
+  EXPECT_TRUE(serve->running());
   EXPECT_TRUE(port_open(kEnginePort));
 }
 

@@ -107,6 +107,20 @@ DialogAnswer FakeApp::show_message(const MessageDialog& dialog) {
   return answer;
 }
 
+Result<std::shared_ptr<PathWatch>> FakeApp::watch_path(const std::filesystem::path& path,
+                                                       std::function<void()> on_change) {
+  auto handle = std::make_shared<PathWatch>();
+  m_watches.push_back({path, handle, std::move(on_change)});
+  return handle;
+}
+
+void FakeApp::path_changed(const std::filesystem::path& path) {
+  const auto watches = m_watches;  // a callback may watch again
+  for (const auto& watch : watches) {
+    if (watch.path == path && !watch.handle.expired()) watch.on_change();
+  }
+}
+
 Result<void> FakeApp::open_url(std::string_view url) {
   urls_opened.emplace_back(url);
   if (auto error = take(script.open_url_error)) return *error;

@@ -94,6 +94,8 @@ class FakeApp final : public App {
   Result<std::shared_ptr<Window>> create_window(const WindowOptions& options) override;
   std::shared_ptr<Window> get_window(std::string_view label) override;
   DialogAnswer show_message(const MessageDialog& dialog) override;
+  Result<std::shared_ptr<PathWatch>> watch_path(const std::filesystem::path& path,
+                                                std::function<void()> on_change) override;
   Result<void> open_url(std::string_view url) override;
   void exit(int code) override;
   [[noreturn]] void restart() override;
@@ -120,6 +122,8 @@ class FakeApp final : public App {
   void second_instance(std::vector<std::string> args, std::string cwd);
   // A selection in the menu of the tray `tray_id`.
   void select_menu_item(std::string_view tray_id, std::string item_id);
+  // Something changed at `path`: the callbacks of its live watches run.
+  void path_changed(const std::filesystem::path& path);
 
   FakeWindow* fake_window(std::string_view label) const;
   FakeTray* fake_tray(std::string_view id) const;
@@ -140,6 +144,12 @@ class FakeApp final : public App {
   AppSpec m_spec;
   std::vector<std::shared_ptr<FakeWindow>> m_windows;
   std::vector<std::shared_ptr<FakeMenuItem>> m_menu_items;
+  struct Watch {
+    std::filesystem::path path;
+    std::weak_ptr<PathWatch> handle;
+    std::function<void()> on_change;
+  };
+  std::vector<Watch> m_watches;
   mutable std::mutex m_tasks_mutex;
   std::deque<std::function<void()>> m_tasks;
   friend class FakeTrayService;

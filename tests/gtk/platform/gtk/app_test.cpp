@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <fstream>
 #include <thread>
 
 #include "gtk/support/dialog_answerer.h"
 #include "gtk/support/gtk_loop.h"
+#include "unit/support/temp_dir.h"
 
 namespace platform {
 namespace {
 
 using test_support::answer_dialogs;
+using test_support::run_until;
 using test_support::SeenDialog;
 
 class GtkAppTest : public testing::Test {
@@ -80,6 +83,31 @@ TEST_F(GtkAppTest, MessageDialogsBlockAndGiveTheButtonChosen) {
   EXPECT_EQ(seen[0].text, "Install it?");
   EXPECT_EQ(seen[0].buttons, (std::vector<std::string>{"Close", "Open download page"}));
   EXPECT_EQ(seen[2].buttons.size(), 1u);  // the error box has its one OK button
+}
+
+// The watch sees the marker come, by a rename into place, and go, though its
+// folder was made only after the watch began; on the main thread.
+TEST_F(GtkAppTest, AWatchSeesAnEntryComeAndGoOnTheMainThread) {
+  auto app = make_app({});
+  TempDir root;
+  const std::filesystem::path marker = root.path() / ".later" / "capture_paused.json";
+  int changes = 0;
+  bool on_main = true;
+  auto watch = app->watch_path(marker, [&] {
+    ++changes;
+    on_main = on_main && app->on_main_thread();
+  });
+  ASSERT_TRUE(watch) << watch.error().message;
+
+  std::filesystem::create_directories(marker.parent_path());
+  std::ofstream(root.path() / ".later" / "marker.tmp") << "{}";
+  std::filesystem::rename(root.path() / ".later" / "marker.tmp", marker);
+  // A folder that was missing is looked for every few seconds.
+  ASSERT_TRUE(run_until([&] { return changes > 0; }, std::chrono::seconds(20)));
+  const int after_coming = changes;
+  std::filesystem::remove(marker);
+  EXPECT_TRUE(run_until([&] { return changes > after_coming; }, std::chrono::seconds(20)));
+  EXPECT_TRUE(on_main);
 }
 
 TEST_F(GtkAppTest, RestartStartsTheProgramAgainWithItsArguments) {
