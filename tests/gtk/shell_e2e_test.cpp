@@ -178,6 +178,22 @@ class ShellEndToEnd : public testing::Test {
     return -1;
   }
 
+  // A window of the test's own, holding the input focus; null when it never
+  // got it. Other tests' windows on the same display may take the focus too,
+  // but none gives it to the shell.
+  static GtkWidget* take_the_focus() {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_show(window);
+    const auto active = [&] { return gtk_window_is_active(GTK_WINDOW(window)) != FALSE; };
+    for (int attempt = 0; attempt < 20 && !active(); ++attempt) {
+      gtk_window_present(GTK_WINDOW(window));
+      run_until(active, std::chrono::milliseconds(500));
+    }
+    if (active()) return window;
+    gtk_widget_destroy(window);
+    return nullptr;
+  }
+
   EnginePortTurn m_turn;
   test_support::TrayBus m_bus;
   TempDir m_root;
@@ -262,16 +278,9 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   m_bus.click(item, menu_id(item, "Resume capture"));
   EXPECT_TRUE(run_until([&] { return !std::filesystem::exists(marker); }, std::chrono::seconds(5)));
 
-  // Another window takes the input focus away from `main` (other tests'
-  // windows on the same display may take it too, but none gives it to `main`)...
-  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_widget_show(other);
-  const auto other_active = [&] { return gtk_window_is_active(GTK_WINDOW(other)) != FALSE; };
-  for (int attempt = 0; attempt < 20 && !other_active(); ++attempt) {
-    gtk_window_present(GTK_WINDOW(other));
-    run_until(other_active, std::chrono::milliseconds(500));
-  }
-  ASSERT_TRUE(other_active());
+  // Another window takes the input focus away from `main`...
+  GtkWidget* other = take_the_focus();
+  ASSERT_TRUE(other);
   const std::size_t focused_before = report_lines(reports, "focus").size();
 
   // ...and a second launch hands over, ends with 0 and brings `main` forward.
@@ -287,6 +296,42 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   m_bus.click(item, menu_id(item, "Quit"));
   EXPECT_EQ(shell->wait(std::chrono::seconds(15)), 0);
   EXPECT_TRUE(probe.running());
+}
+
+// A second launch while a start-up box is open (here the Git box: no engine
+// runs and Git is missing) brings that box forward and runs nothing again:
+// one Git check, one box. Closing it ends the program with 1.
+TEST_F(ShellEndToEnd, ASecondLaunchDuringAStartUpBoxOnlyBringsItForward) {
+  // The search path holds only a Git that fails and writes down each run.
+  const std::filesystem::path bin = m_home.path() / "bin";
+  const std::filesystem::path git_runs = m_home.path() / "git-runs";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin / "git") << "#!/bin/sh\necho run >> '" << git_runs.string() << "'\nexit 1\n";
+  std::filesystem::permissions(bin / "git", std::filesystem::perms::owner_all);
+  std::vector<std::string> environment = shell_environment();
+  environment.push_back("PATH=" + bin.string());
+
+  ChildProcess shell({kProgram}, environment);
+  ASSERT_TRUE(run_until(
+      [&] { return test_support::count_windows_of(shell.pid()) == 1 || !shell.running(); },
+      std::chrono::seconds(30)))
+      << "the Git box did not show";
+  ASSERT_TRUE(shell.running());
+
+  // Another window takes the focus; the second launch gives it to the box.
+  GtkWidget* other = take_the_focus();
+  ASSERT_TRUE(other);
+  ChildProcess second({kProgram}, environment);
+  EXPECT_EQ(second.wait(std::chrono::seconds(15)), 0);
+  EXPECT_TRUE(
+      run_until([&] { return !gtk_window_is_active(GTK_WINDOW(other)); }, std::chrono::seconds(10)))
+      << "the box did not come forward";
+  gtk_widget_destroy(other);
+
+  EXPECT_EQ(read_file(git_runs), "run\n");
+  EXPECT_EQ(test_support::count_windows_of(shell.pid()), 1);
+  EXPECT_EQ(test_support::close_windows_of(shell.pid()), 1);
+  EXPECT_EQ(shell.wait(std::chrono::seconds(15)), 1);
 }
 
 // The page pauses and resumes capture through the engine (as shift+p does),

@@ -101,6 +101,7 @@ std::shared_ptr<Window> FakeApp::get_window(std::string_view label) {
 
 DialogAnswer FakeApp::show_message(const MessageDialog& dialog) {
   dialogs_shown.push_back(dialog);
+  if (script.while_dialog_open) script.while_dialog_open(dialog);
   if (script.dialog_answers.empty()) return DialogAnswer::Ok;
   DialogAnswer answer = script.dialog_answers.front();
   script.dialog_answers.pop_front();

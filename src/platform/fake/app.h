@@ -82,6 +82,9 @@ struct FakeScript {
   std::optional<Error> tray_error;
   std::optional<Error> open_url_error;
   std::optional<std::filesystem::path> resource_dir;
+  // Runs while a dialog is open, before its answer: what the event loop would
+  // deliver meanwhile (a later launch, a page call).
+  std::function<void(const MessageDialog&)> while_dialog_open;
 };
 
 // An App that records what the shell asked and lets tests inject events.
@@ -94,6 +97,7 @@ class FakeApp final : public App {
   Result<std::shared_ptr<Window>> create_window(const WindowOptions& options) override;
   std::shared_ptr<Window> get_window(std::string_view label) override;
   DialogAnswer show_message(const MessageDialog& dialog) override;
+  void bring_dialogs_forward() override { ++dialogs_brought_forward; }
   Result<std::shared_ptr<PathWatch>> watch_path(const std::filesystem::path& path,
                                                 std::function<void()> on_change) override;
   Result<void> open_url(std::string_view url) override;
@@ -135,6 +139,7 @@ class FakeApp final : public App {
   FakeScript script;
   std::vector<WindowOptions> windows_made;
   std::vector<MessageDialog> dialogs_shown;
+  int dialogs_brought_forward = 0;
   std::vector<std::string> urls_opened;
   std::vector<int> exit_codes;
   int cleanups = 0;

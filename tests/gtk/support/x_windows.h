@@ -9,4 +9,7 @@ namespace test_support {
 // windows were asked.
 int close_windows_of(pid_t pid);
 
+// How many top-level windows of process `pid` are shown on the display.
+int count_windows_of(pid_t pid);
+
 }  // namespace test_support
