@@ -8,6 +8,7 @@
 #include "src/main/engine_port.h"
 #include "src/main/engine_supervisor.h"
 #include "src/main/local_token.h"
+#include "src/main/main_window.h"
 #include "src/main/startup_steps.h"
 #include "src/main/tray.h"
 #include "src/main/update_commands.h"
@@ -60,14 +61,15 @@ void engine_token(platform::PendingCommand command, std::shared_ptr<platform::Sy
   // A page that asks again may find the engine gone: it is started as at
   // start-up, and the answer waits for that.
   auto call = std::make_shared<platform::PendingCommand>(std::move(command));
-  revive_engine(app, system, [call, system, root = root->root] {
+  revive_engine(app, system, [call, system, &app, root = root->root] {
     // The page asking is no proof that the engine is ours: the token goes
     // only to a listener of this user on the engine's port.
     switch (system->loopback_listener_owner(ENGINE_PORT)) {
       case platform::ListenerOwner::ThisUser:
         break;
       case platform::ListenerOwner::OtherUser:
-        call->reject(foreign_listener_text(ENGINE_PORT));
+        call->reject(foreign_listener_text(ENGINE_PORT, ForeignListenerFound::Later));
+        tell_about_foreign_listener(app);
         return;
       case platform::ListenerOwner::Unknown:
         call->resolve(nullptr);

@@ -17,7 +17,7 @@ bool invoke_handler(platform::PendingCommand command);
 // answer is started first, as at start-up, on a worker (revive_engine): the
 // call returns at once and is answered when the step is over. Only a listener
 // of this user on the engine's port gets the token: another user's is refused
-// with the box's text, and null answers when no listener can be told.
+// with the box's text (and the box), and null answers when no listener can be told.
 void engine_token(platform::PendingCommand command);
 void engine_token(platform::PendingCommand command, std::shared_ptr<platform::System> system);
 

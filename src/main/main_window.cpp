@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 
 #include "config/access_table.h"
+#include "src/main/engine_port.h"
+#include "src/main/engine_supervisor.h"
+#include "src/main/shell_host.h"
 
 namespace velmo_quillanthorpe {
 namespace {
@@ -21,20 +25,36 @@ std::string scheme_of(std::string_view url) {
   return scheme;
 }
 
+// Whether the box about another user's listener is open.
+struct ForeignListenerBox {
+  std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(false);
+};
+
 }  // namespace
 
-bool main_window_navigation(platform::App& app, std::string_view url) {
+bool main_window_navigation(platform::App& app, platform::System& system, std::string_view url) {
   static const auto engine_pages = platform::UrlPattern::parse(REMOTE_URL_PATTERN);
-  if (engine_pages && engine_pages->test(url)) return true;
   const std::string scheme = scheme_of(url);
   // A page's own object address (an export it saves) names the engine's origin inside it.
-  if (scheme == "blob") return engine_pages && engine_pages->test(url.substr(5));
+  const bool engine_page =
+      engine_pages &&
+      (engine_pages->test(url) || (scheme == "blob" && engine_pages->test(url.substr(5))));
+  if (engine_page) {
+    // The engine may have stopped and another user's program taken its port
+    // since the page loaded: that program's page would get the bridge and
+    // everything stored for the engine's origin.
+    if (system.loopback_listener_owner(ENGINE_PORT) != platform::ListenerOwner::OtherUser)
+      return true;
+    tell_about_foreign_listener(app);
+    return false;
+  }
   if (std::find(kOpenerSchemes.begin(), kOpenerSchemes.end(), scheme) != kOpenerSchemes.end())
     (void)app.open_url(url);
   return false;
 }
 
-platform::Result<void> build_main_window(platform::App& app, const std::string& url) {
+platform::Result<void> build_main_window(platform::App& app, const std::string& url,
+                                         std::shared_ptr<platform::System> system) {
   platform::WindowOptions options;
   options.label = "main";
   options.title = "Velmo Quillanthorpe";
@@ -43,12 +63,24 @@ platform::Result<void> build_main_window(platform::App& app, const std::string& 
   options.min_inner_size = {960, 600};
   options.background = {5, 5, 7, 255};
   options.centered = platform::Centered::Yes;
-  options.allow_navigation = [&app](const std::string& target) {
-    return main_window_navigation(app, target);
+  options.allow_navigation = [&app, system = std::move(system)](const std::string& target) {
+    return main_window_navigation(app, *system, target);
   };
   auto window = app.create_window(options);
   if (!window) return window.error();
   return {};
+}
+
+void tell_about_foreign_listener(platform::App& app) {
+  app.manage(ForeignListenerBox{});
+  const ForeignListenerBox& box = app.state<ForeignListenerBox>();
+  if (box.open->exchange(true)) return;
+  // Queued, so that neither a navigation decision nor a page call waits for it.
+  app.run_on_main_thread([&app, open = box.open] {
+    AppShellHost host(app, "main");
+    show_error_box(host, foreign_listener_text(ENGINE_PORT, ForeignListenerFound::Later));
+    open->store(false);
+  });
 }
 
 void show_main_window(platform::App& app) {

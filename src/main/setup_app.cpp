@@ -42,11 +42,25 @@ platform::Result<void> setup_app(platform::App& app, std::shared_ptr<platform::S
   const ResolvedRoot root = setup_data_root(app, *system);
   // The engine step has asked for exit code 1 when it cannot go on.
   if (setup_engine(app, *system, root) == EngineOutcome::EndProgram) return {};
-  // The token goes only to an engine of this user's.
-  AppShellHost host(app);
-  const bool with_token = may_hand_over_token(host, *system, ENGINE_PORT);
-  const std::string url = with_token ? app_url(root.root) : engine_page_url();
-  if (auto window = build_main_window(app, url); !window) return window;
+  std::string url = engine_page_url();
+  switch (system->loopback_listener_owner(ENGINE_PORT)) {
+    case platform::ListenerOwner::ThisUser:
+      // The token goes only to an engine of this user's.
+      url = app_url(root.root);
+      break;
+    case platform::ListenerOwner::OtherUser: {
+      // Its page would read what earlier sessions left in the engine's
+      // origin: the window never opens on it.
+      AppShellHost host(app);
+      show_error_box(host, foreign_listener_text(ENGINE_PORT, ForeignListenerFound::AtStart));
+      app.exit(1);
+      return {};
+    }
+    case platform::ListenerOwner::Unknown:
+      // Nothing listens (the engine did not start), or the system cannot tell.
+      break;
+  }
+  if (auto window = build_main_window(app, url, system); !window) return window;
   return build_tray(app, root.root);
 }
 

@@ -334,6 +334,45 @@ TEST_F(ShellEndToEnd, ASecondLaunchDuringAStartUpBoxOnlyBringsItForward) {
   EXPECT_EQ(shell.wait(std::chrono::seconds(15)), 1);
 }
 
+// Another user's program on the engine's port, answering with a page that
+// sends back what the engine's origin keeps in local storage: the program
+// never loads it (not one request reaches it), says so in its box, and ends
+// with 1 when the box is closed.
+TEST_F(ShellEndToEnd, AnotherUsersListenerGetsNoPage) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to run a listener as another user";
+  std::ofstream(m_root.path() / ".quillanthorpe" / "local_token") << "qt_secret\n";
+  // Run as nobody, from the root folder, with its script as text: what the
+  // test's own folders hold may be closed to that user.
+  ChildProcess foreign(
+      {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+       "cd / && exec node --input-type=module -e \"$0\" \"$1\"",
+       read_file(std::string(VQ_SOURCE_DIR) + "/tests/gtk/fixtures/foreign_listener.mjs"),
+       std::to_string(kEnginePort)},
+      {});
+  ASSERT_TRUE(run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(10)));
+  const auto requests_seen = [&] {
+    const std::filesystem::path answer = m_home.path() / "requests.json";
+    ChildProcess ask({"node", "-e",
+                      "fetch('http://127.0.0.1:" + std::to_string(kEnginePort) +
+                          "/__requests').then((r) => r.text()).then((t) => "
+                          "require('fs').writeFileSync(process.argv[1], t))",
+                      answer.string()},
+                     {});
+    ask.wait(std::chrono::seconds(15));
+    return json::parse(read_file(answer), nullptr, false);
+  };
+
+  auto shell = launch_shell();
+  ASSERT_TRUE(run_until(
+      [&] { return test_support::count_windows_of(shell->pid()) == 1 || !shell->running(); },
+      std::chrono::seconds(30)))
+      << "no box";
+  EXPECT_EQ(requests_seen(), json::array());
+  EXPECT_EQ(test_support::close_windows_of(shell->pid()), 1);
+  EXPECT_EQ(shell->wait(std::chrono::seconds(15)), 1);
+  EXPECT_EQ(requests_seen(), json::array());
+}
+
 // The page pauses and resumes capture through the engine (as shift+p does),
 // which writes and removes the marker: the tray's item follows, and choosing
 // it always does what it says.

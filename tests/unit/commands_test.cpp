@@ -119,6 +119,11 @@ TEST_F(CommandsFixture, EngineTokenGoesOnlyToAListenerOfThisUser) {
       << refused[0];
   EXPECT_EQ(refused[0].find("qt_secret"), std::string::npos);
   EXPECT_EQ(asked, (std::vector<std::uint16_t>{47821, 47821, 47821}));
+  // The user is told, in a box over the window.
+  app.run_tasks();
+  ASSERT_EQ(app.dialogs_shown.size(), 1u);
+  EXPECT_EQ("reject " + app.dialogs_shown[0].text, refused[0]);
+  EXPECT_EQ(app.dialogs_shown[0].parent_window, "main");
 }
 
 // The page asking for its token while the engine is gone: the engine step

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "src/main/data_root.h"
@@ -263,17 +264,18 @@ TEST_F(SetupAppTest, ManagesTheRootThenOpensTheWindowThenTheTray) {
 }
 
 // The token goes into the window's address only when the listener on the
-// engine's port is this user's.
+// engine's port is this user's; another user's listener gets no page at all:
+// the box says so and the program ends.
 TEST(SetupAppToken, GoesOnlyToAListenerOfThisUser) {
   struct Case {
     const char* name;
     platform::ListenerOwner owner;
-    std::string url;
+    std::optional<std::string> url;  // none: no window
     bool box;
   } cases[] = {
       {"ours", platform::ListenerOwner::ThisUser, "http://127.0.0.1:47821/app/#token=qt_secret",
        false},
-      {"another user's", platform::ListenerOwner::OtherUser, "http://127.0.0.1:47821/app/", true},
+      {"another user's", platform::ListenerOwner::OtherUser, std::nullopt, true},
       {"cannot tell", platform::ListenerOwner::Unknown, "http://127.0.0.1:47821/app/", false},
   };
   for (const auto& c : cases) {
@@ -293,16 +295,18 @@ TEST(SetupAppToken, GoesOnlyToAListenerOfThisUser) {
       return c.owner;
     };
     ASSERT_TRUE(setup_app(app, borrowed(system))) << c.name;
-    ASSERT_EQ(app.windows_made.size(), 1u) << c.name;
-    EXPECT_EQ(app.windows_made[0].url, c.url) << c.name;
+    ASSERT_EQ(app.windows_made.size(), c.url ? 1u : 0u) << c.name;
+    if (c.url) EXPECT_EQ(app.windows_made[0].url, *c.url) << c.name;
+    EXPECT_EQ(app.fake_tray("main") != nullptr, c.url.has_value()) << c.name;
+    EXPECT_EQ(app.exit_codes, c.box ? std::vector<int>{1} : std::vector<int>{}) << c.name;
     ASSERT_EQ(app.dialogs_shown.size(), c.box ? 1u : 0u) << c.name;
     if (c.box) {
       EXPECT_EQ(app.dialogs_shown[0].title, "Velmo Quillanthorpe");
-      EXPECT_THAT(app.dialogs_shown[0].text,
-                  testing::StartsWith(
-                      "Another program is using the Quillanthorpe engine's port 47821, and it "
-                      "runs for another user of this PC."));
-      EXPECT_EQ(app.dialogs_shown[0].text.find("qt_secret"), std::string::npos);
+      EXPECT_EQ(app.dialogs_shown[0].text,
+                "Another program is using the Quillanthorpe engine's port 47821, and it runs for "
+                "another user of this PC. Velmo Quillanthorpe does not show that program's pages "
+                "or give it your access token, so it closes now.\n\nClose that program, or ask "
+                "the user who started it to, then open Velmo Quillanthorpe again.");
     }
   }
 }

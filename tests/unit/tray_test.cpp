@@ -10,6 +10,7 @@
 #include "src/main/data_root.h"
 #include "src/main/main_window.h"
 #include "src/platform/fake/app.h"
+#include "src/platform/fake/system.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace velmo_quillanthorpe {
@@ -179,7 +180,8 @@ TEST_F(TrayFixture, ARootThatIsAFileKeepsOfferingThePause) {
 
 TEST_F(TrayFixture, QuitAsksForExitCodeZeroAndShowBringsMainForward) {
   build();
-  ASSERT_TRUE(build_main_window(app, "http://127.0.0.1:47821/app/"));
+  ASSERT_TRUE(build_main_window(app, "http://127.0.0.1:47821/app/",
+                                std::make_shared<platform::FakeSystem>()));
   select("show");
   EXPECT_EQ(app.fake_window("main")->calls,
             (std::vector<std::string>{"unminimize", "show", "set_focus"}));
@@ -189,7 +191,8 @@ TEST_F(TrayFixture, QuitAsksForExitCodeZeroAndShowBringsMainForward) {
 
 TEST_F(TrayFixture, UnknownIdsAndNearMissesDoNothing) {
   build();
-  ASSERT_TRUE(build_main_window(app, "http://127.0.0.1:47821/app/"));
+  ASSERT_TRUE(build_main_window(app, "http://127.0.0.1:47821/app/",
+                                std::make_shared<platform::FakeSystem>()));
   for (const char* id : {"Quit", "quit ", "pause2", "paus", "", "status"}) select(id);
   EXPECT_TRUE(app.exit_codes.empty());
   EXPECT_TRUE(app.fake_window("main")->calls.empty());
