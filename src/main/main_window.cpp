@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 
 #include "config/access_table.h"
+#include "src/main/engine_port.h"
+#include "src/main/engine_supervisor.h"
+#include "src/main/shell_host.h"
 #include "src/platform/bridge/url_pattern.h"
 
 namespace velmo_quillanthorpe {
@@ -25,22 +29,34 @@ std::string scheme_of(std::string_view url) {
   return scheme;
 }
 
+// Whether the box about another user's listener is open.
+struct ForeignListenerBox {
+  std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(false);
+};
+
 }  // namespace
 
-platform::NavigationVerdict main_window_navigation(platform::App& app,
+platform::NavigationVerdict main_window_navigation(platform::App& app, platform::System& system,
                                                    const platform::NavigationRequest& request) {
   using platform::NavigationVerdict;
   static const auto engine_pages = platform::UrlPattern::parse(REMOTE_URL_PATTERN);
   const std::string_view url = request.url;
-  if (engine_pages && engine_pages->test(url)) {
+  const std::string scheme = scheme_of(url);
+  // A page's own object address (an export it saves) names the engine's origin inside it.
+  const bool engine_address = engine_pages && engine_pages->test(url);
+  const bool engine_object = engine_pages && scheme == "blob" && engine_pages->test(url.substr(5));
+  if (engine_address || engine_object) {
+    // The engine may have stopped and another user's program taken its port
+    // since the page loaded: that program's page would get the bridge and
+    // everything stored for the engine's origin.
+    if (system.loopback_listener_owner(ENGINE_PORT) == platform::ListenerOwner::OtherUser) {
+      tell_about_foreign_listener(app);
+      return NavigationVerdict::Refuse;
+    }
+    if (engine_object) return NavigationVerdict::Download;
     const auto parts = platform::split_url(url);
     const bool app_page = parts && parts->pathname == kAppPath;
     return app_page && !request.new_window ? NavigationVerdict::Allow : NavigationVerdict::Refuse;
-  }
-  const std::string scheme = scheme_of(url);
-  if (scheme == "blob") {
-    return engine_pages && engine_pages->test(url.substr(5)) ? NavigationVerdict::Download
-                                                             : NavigationVerdict::Refuse;
   }
   if (request.user_gesture &&
       std::find(kOpenerSchemes.begin(), kOpenerSchemes.end(), scheme) != kOpenerSchemes.end())
@@ -48,7 +64,8 @@ platform::NavigationVerdict main_window_navigation(platform::App& app,
   return NavigationVerdict::Refuse;
 }
 
-platform::Result<void> build_main_window(platform::App& app, const std::string& url) {
+platform::Result<void> build_main_window(platform::App& app, const std::string& url,
+                                         std::shared_ptr<platform::System> system) {
   platform::WindowOptions options;
   options.label = "main";
   options.title = "Velmo Quillanthorpe";
@@ -57,12 +74,25 @@ platform::Result<void> build_main_window(platform::App& app, const std::string& 
   options.min_inner_size = {960, 600};
   options.background = {5, 5, 7, 255};
   options.centered = platform::Centered::Yes;
-  options.navigation_policy = [&app](const platform::NavigationRequest& request) {
-    return main_window_navigation(app, request);
+  options.navigation_policy = [&app, system = std::move(system)](
+                                   const platform::NavigationRequest& request) {
+    return main_window_navigation(app, *system, request);
   };
   auto window = app.create_window(options);
   if (!window) return window.error();
   return {};
+}
+
+void tell_about_foreign_listener(platform::App& app) {
+  app.manage(ForeignListenerBox{});
+  const ForeignListenerBox& box = app.state<ForeignListenerBox>();
+  if (box.open->exchange(true)) return;
+  // Queued, so that neither a navigation decision nor a page call waits for it.
+  app.run_on_main_thread([&app, open = box.open] {
+    AppShellHost host(app, "main");
+    show_error_box(host, foreign_listener_text(ENGINE_PORT, ForeignListenerFound::Later));
+    open->store(false);
+  });
 }
 
 void show_main_window(platform::App& app) {

@@ -120,7 +120,7 @@ class WindowsWebWindowTest : public testing::Test {
 
   // The window `main` as the shell opens it, on `url`, loaded.
   std::shared_ptr<WindowsWebWindow> open(const std::string& url = kEnginePage) {
-    auto built = velmo_quillanthorpe::build_main_window(*m_app, url);
+    auto built = velmo_quillanthorpe::build_main_window(*m_app, url, platform::make_system());
     EXPECT_TRUE(built) << (built ? "" : built.error().message);
     auto window = std::dynamic_pointer_cast<WindowsWebWindow>(m_app->get_window("main"));
     if (!window) return nullptr;

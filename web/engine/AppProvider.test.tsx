@@ -127,9 +127,22 @@ describe('boot', () => {
     expect(asked()).toBe(2);
   });
 
+  it('keeps a token typed into the desktop window in memory only', async () => {
+    const engine = fakeEngine();
+    window.shellBridge = { invoke: vi.fn(async (_command: string) => null) };
+    const { now } = mount({ ...desktopAdapter(), apiBase: () => 'http://engine/v1' });
+    await settle();
+    expect(now().status).toBe('no_token');
+    act(() => now().setToken('typed'));
+    await settle();
+    expect(now().status).toBe('ok');
+    expect(engine.requests[0]?.auth).toBe('Bearer typed');
+    expect(localStorage.getItem(TOKEN_KEY)).toBeNull();
+  });
+
   it('has the desktop shell start a stopped engine when the user retries, and only then', async () => {
     const engine = fakeEngine();
-    localStorage.setItem(TOKEN_KEY, 'stored');
+    window.history.replaceState(null, '', '/app/#token=stored');
     const invoke = vi.fn(async (_command: string) => 'stored');
     window.shellBridge = { invoke };
     const { now } = mount({ ...desktopAdapter(), apiBase: () => 'http://engine/v1' });

@@ -124,12 +124,13 @@ export function AppProvider({ adapter, children }: { adapter: Adapter; children?
 
   const setToken = useCallback(
     (value: string) => {
-      window.localStorage.setItem(TOKEN_KEY, value);
+      // The desktop window keeps its token in memory only (see desktopAdapter).
+      if (adapter.kind === 'browser') window.localStorage.setItem(TOKEN_KEY, value);
       token.current = value;
       setStatus('starting');
       void boot();
     },
-    [boot],
+    [adapter, boot],
   );
 
   // Health tick: rebuilt at every status change, so each tick knows the status it runs under.

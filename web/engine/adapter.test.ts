@@ -125,12 +125,19 @@ describe('desktopAdapter', () => {
     expect(invoke).toHaveBeenCalledWith('plugin:opener|reveal_item_in_dir', { path: '/d/report.csv' });
   });
 
-  it('asks the shell for the token only when the address and storage have none', async () => {
+  it('takes the fragment token without storing it, else asks the shell, and drops a stored token', async () => {
     const invoke = bridge({ engine_token: () => Promise.resolve('from-shell') });
+    localStorage.setItem(TOKEN_KEY, 'from-an-earlier-session');
+    window.history.replaceState(null, '', '/app/#token=handed%20over');
     const adapter = desktopAdapter();
-    expect(await adapter.loadToken()).toBe('from-shell');
+    expect(await adapter.loadToken()).toBe('handed over');
+    expect(window.location.hash).toBe('#/');
+    expect(localStorage.getItem(TOKEN_KEY)).toBeNull();
+    expect(invoke).not.toHaveBeenCalled();
+
     localStorage.setItem(TOKEN_KEY, 'stored');
-    expect(await adapter.loadToken()).toBe('stored');
+    expect(await adapter.loadToken()).toBe('from-shell');
+    expect(localStorage.getItem(TOKEN_KEY)).toBeNull();
     expect(invoke).toHaveBeenCalledTimes(1);
   });
 

@@ -42,14 +42,15 @@ function decode(text: string): string | null {
   }
 }
 
-/**
- * The token handed over in the address fragment, which then replaces the
- * stored one, else the stored token. A fragment token that cannot be decoded
- * counts as none.
- */
-export function tokenFromLocation(address: Pick<Location, 'hash'>, storage: Storage): string | null {
+/** The token handed over in the address fragment; one that cannot be decoded counts as none. */
+export function fragmentToken(address: Pick<Location, 'hash'>): string | null {
   const match = FRAGMENT_TOKEN.exec(address.hash);
-  const token = match?.[1] !== undefined ? decode(match[1]) : null;
+  return match?.[1] !== undefined ? decode(match[1]) || null : null;
+}
+
+/** The token handed over in the address fragment, which then replaces the stored one, else the stored token. */
+export function tokenFromLocation(address: Pick<Location, 'hash'>, storage: Storage): string | null {
+  const token = fragmentToken(address);
   if (token) {
     storage.setItem(TOKEN_KEY, token);
     return token;
@@ -58,7 +59,7 @@ export function tokenFromLocation(address: Pick<Location, 'hash'>, storage: Stor
 }
 
 /** Takes the token out of the visible address and the history, without a reload. */
-function forgetFragmentToken(): void {
+export function forgetFragmentToken(): void {
   if (!window.location.hash.includes('token=')) return;
   const { pathname, search } = window.location;
   window.history.replaceState(window.history.state, '', `${pathname}${search}#/`);

@@ -1,4 +1,4 @@
-import { browserAdapter, type Adapter, type SavedFile } from './adapter';
+import { TOKEN_KEY, browserAdapter, forgetFragmentToken, fragmentToken, type Adapter, type SavedFile } from './adapter';
 import { ENGINE_PORT, shellInvoke } from './bridge';
 import type { UpdateInfo } from './types';
 
@@ -34,8 +34,13 @@ export function desktopAdapter(): Adapter {
     ...browser,
     kind: 'desktop',
     apiBase: () => `http://127.0.0.1:${ENGINE_PORT}/v1`,
+    // The window keeps the token in memory only, never in storage: the shell
+    // hands it over at every start, and a program that takes the engine's port
+    // must find nothing there. A token an earlier version stored goes.
     loadToken: async () => {
-      const token = await browser.loadToken();
+      window.localStorage.removeItem(TOKEN_KEY);
+      const token = fragmentToken(window.location);
+      forgetFragmentToken();
       if (token) return token;
       try {
         const answer = await shellInvoke()('engine_token');

@@ -91,8 +91,10 @@ constexpr const char* kIsolatedBridge = R"js((function () {
     var id = data.id;
     var call;
     try {
+      // The document's own origin: "null" in a sandboxed frame, whose
+      // address still names the server it came from.
       call = { key: KEY, command: String(data.command), url: location.href,
-               payload: JSON.stringify(data.payload) };
+               origin: String(self.origin), payload: JSON.stringify(data.payload) };
     } catch (error) {
       answer(id, { ok: false, error: 'the arguments cannot be sent: ' + error });
       return;
@@ -144,7 +146,7 @@ constexpr const char* kHostMessageBridge = R"js((function () {
     var call;
     try {
       call = { key: KEY, id: data.id, document: DOCUMENT, command: command, url: location.href,
-               payload: JSON.stringify(data.payload) };
+               origin: self.origin, payload: JSON.stringify(data.payload) };
     } catch (error) {
       answer(data.id, { ok: false, error: 'the arguments cannot be sent: ' + error });
       return;
@@ -195,8 +197,9 @@ Result<BridgeCall> parse_bridge_call(const nlohmann::json& message, std::string_
   const std::string* key = text("key");
   const std::string* command = text("command");
   const std::string* url = text("url");
+  const std::string* origin = text("origin");
   const std::string* payload_text = text("payload");
-  if (!key || *key != invoke_key || !command || !url || !payload_text) return malformed;
+  if (!key || *key != invoke_key || !command || !url || !origin || !payload_text) return malformed;
   // The parser and the value's destruction keep their own stacks; the
   // depth is checked before anything recursive touches the value.
   auto payload = nlohmann::json::parse(*payload_text, nullptr, false);
@@ -207,7 +210,7 @@ Result<BridgeCall> parse_bridge_call(const nlohmann::json& message, std::string_
                                                std::to_string(kMaxArgumentDepth) + " levels deep");
   }
 
-  BridgeCall call{*command, nlohmann::json::object(), *url};
+  BridgeCall call{*command, nlohmann::json::object(), *url, *origin};
   if (auto bytes = payload.find("bytes"); bytes != payload.end()) {
     if (!bytes->is_array()) return malformed;
     std::vector<std::uint8_t> data;

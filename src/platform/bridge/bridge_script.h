@@ -20,7 +20,7 @@ inline constexpr std::string_view kBridgeHandlerName = "shellBridgeCall";
 std::string page_bridge_script(std::string_view invoke_key, std::string_view os_name);
 
 // The isolated world's side: takes the page's calls from its own frame only,
-// adds the frame's real address and posts them to the native handler.
+// adds the frame's real address and origin and posts them to the native handler.
 std::string isolated_bridge_script(std::string_view invoke_key);
 
 // The relay for a webview that has no isolated script world but a message
@@ -41,6 +41,7 @@ struct BridgeCall {
   std::string command;
   CommandArgs args;
   std::string frame_url;
+  std::string frame_origin;
 };
 
 // How deep a call's arguments may nest. What a page sends is a few levels

@@ -232,7 +232,8 @@ gboolean GtkWebWindow::on_call(WebKitUserContentManager*, JSCValue* message,
     answer->reject(call.error().message);
     return TRUE;
   }
-  CallerInfo caller{window->m_label, window->m_label, std::move(call->frame_url)};
+  CallerInfo caller{window->m_label, window->m_label, std::move(call->frame_url),
+                    std::move(call->frame_origin)};
   try {
     route_command(app.spec(), PendingCommand(app, std::move(call->command), std::move(call->args),
                                              std::move(caller), answer));

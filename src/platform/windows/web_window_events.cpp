@@ -148,7 +148,12 @@ void WindowsWebWindow::route_call(const std::wstring& message, const std::wstrin
   // The caller's address is the channel's, not what the call claims. A
   // subframe calls for no window: the capability table admits none of it.
   const std::string label = top_document ? m_label : std::string();
-  CallerInfo caller{label, label, narrow(source)};
+  // The origin comes from the page's own world; one its address does not lie
+  // on counts as opaque, which is refused every command.
+  std::string address = narrow(source);
+  std::string origin = std::move(call->frame_origin);
+  if (origin.empty() || address.compare(0, origin.size(), origin) != 0) origin = "null";
+  CallerInfo caller{label, label, std::move(address), std::move(origin)};
   try {
     route_command(m_app.spec(), PendingCommand(m_app, std::move(call->command),
                                                std::move(call->args), std::move(caller), reply));

@@ -122,4 +122,8 @@ int resize_windows_of(pid_t pid, int width, int height) {
   });
 }
 
+int count_windows_of(pid_t pid) {
+  return for_each_window_of(pid, [](Display*, Window, const XWindowAttributes&) { return true; });
+}
+
 }  // namespace test_support

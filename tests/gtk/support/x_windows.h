@@ -33,4 +33,7 @@ std::optional<WindowFrame> window_frame_of(pid_t pid);
 // its corner would. Gives how many windows were resized.
 int resize_windows_of(pid_t pid, int width, int height);
 
+// How many top-level windows of process `pid` are shown on the display.
+int count_windows_of(pid_t pid);
+
 }  // namespace test_support

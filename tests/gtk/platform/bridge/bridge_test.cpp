@@ -36,6 +36,7 @@ struct SeenCall {
   std::string command;
   std::string frame_url;
   nlohmann::json args;
+  std::string frame_origin;
 };
 
 // The page's way of telling the test what it saw.
@@ -88,8 +89,9 @@ class GtkBridgeTest : public testing::Test {
       if (command.name() != "report") return false;
       {
         std::lock_guard lock(m_mutex);
-        m_calls.push_back(
-            {command.name(), command.caller().frame_url, std::get<nlohmann::json>(command.args())});
+        m_calls.push_back({command.name(), command.caller().frame_url,
+                           std::get<nlohmann::json>(command.args()),
+                           command.caller().frame_origin});
       }
       command.resolve(nullptr);
       return true;
@@ -367,10 +369,27 @@ TEST_F(GtkBridgeTest, AFrameOfAnotherOriginIsReportedWithItsOwnAddress) {
   EXPECT_EQ(url_by_sender["frame"], other.url("/frame.html"));
 }
 
+// A sandboxed frame keeps the address of the server it came from, but its
+// origin is opaque, and the call says so; the page around it has its own.
+TEST_F(GtkBridgeTest, ASandboxedFrameIsReportedWithAnOpaqueOrigin) {
+  PageServer server;
+  server.page("/frame.html", page("", "report({from: 'sandboxed'});"));
+  server.page("/", page("<iframe sandbox=\"allow-scripts\" src=\"/frame.html\"></iframe>",
+                        "report({from: 'top'});"));
+  open(server.url("/"));
+  ASSERT_TRUE(wait_for_calls(2));
+  std::map<std::string, SeenCall> by_sender;
+  for (const auto& call : calls()) by_sender[call.args.value("from", "?")] = call;
+  EXPECT_EQ(by_sender["top"].frame_origin, server.url(""));
+  EXPECT_EQ(by_sender["sandboxed"].frame_url, server.url("/frame.html"));
+  EXPECT_EQ(by_sender["sandboxed"].frame_origin, "null");
+}
+
 TEST_F(GtkBridgeTest, TheShellSchemeServesTheEmbeddedFiles) {
   open(std::string(SHELL_ORIGIN) + "/some/route");
   ASSERT_TRUE(wait_for_calls(1));
   EXPECT_EQ(calls()[0].frame_url, std::string(SHELL_ORIGIN) + "/some/route");
+  EXPECT_EQ(calls()[0].frame_origin, SHELL_ORIGIN);
   EXPECT_EQ(calls()[0].args["text"], "embedded data");
   EXPECT_EQ(calls()[0].args["escaped"], "decoded once");
 }

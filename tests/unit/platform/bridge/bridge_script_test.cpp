@@ -13,6 +13,7 @@ json call(json payload, std::string key = kKey) {
   return {{"key", key},
           {"command", "engine_token"},
           {"url", "http://127.0.0.1:47821/app/"},
+          {"origin", "null"},
           {"payload", payload.dump()}};
 }
 
@@ -31,6 +32,7 @@ TEST(ParseBridgeCall, ReadsJsonAndBytePayloads) {
   ASSERT_TRUE(with_json);
   EXPECT_EQ(with_json->command, "engine_token");
   EXPECT_EQ(with_json->frame_url, "http://127.0.0.1:47821/app/");
+  EXPECT_EQ(with_json->frame_origin, "null");
   EXPECT_EQ(std::get<json>(with_json->args), (json{{"agents", {"a"}}}));
 
   auto with_bytes = parse_bridge_call(call({{"bytes", {0, 7, 255}}}), kKey);
@@ -44,9 +46,11 @@ TEST(ParseBridgeCall, RefusesForeignOrMalformedCalls) {
   EXPECT_FALSE(parse_bridge_call(call({{"bytes", {256}}}), kKey));
   EXPECT_FALSE(parse_bridge_call(call({{"bytes", "abc"}}), kKey));
   EXPECT_FALSE(parse_bridge_call(json::array(), kKey));
-  json no_url = call({{"json", json::object()}});
-  no_url.erase("url");
-  EXPECT_FALSE(parse_bridge_call(no_url, kKey));
+  for (const char* part : {"url", "origin"}) {
+    json without = call({{"json", json::object()}});
+    without.erase(part);
+    EXPECT_FALSE(parse_bridge_call(without, kKey)) << part;
+  }
   json bad_payload = call({});
   bad_payload["payload"] = "{not json";
   auto refused = parse_bridge_call(bad_payload, kKey);
