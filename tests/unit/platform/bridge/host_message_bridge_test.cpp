@@ -52,6 +52,7 @@ TEST_F(HostMessageBridge, CallsGoToTheHostWithTheirDocumentAndComeBackOnlyToIt) 
   EXPECT_EQ(call["key"], kKey);
   EXPECT_EQ(call["command"], "engine_token");
   EXPECT_EQ(call["url"], "http://127.0.0.1:47821/app/#token=t");
+  EXPECT_EQ(call["origin"], "http://127.0.0.1:47821");
   EXPECT_EQ(json::parse(call["payload"].get<std::string>()), (json{{"json", {{"agents", {"a"}}}}}));
   EXPECT_TRUE(call["document"].is_string() && !call["document"].get<std::string>().empty());
   EXPECT_EQ(seen["posted"][1]["document"], call["document"]);
