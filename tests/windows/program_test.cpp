@@ -15,6 +15,8 @@
 namespace platform::testing_windows {
 namespace {
 
+using testing::AllOf;
+using testing::Contains;
 using testing::HasSubstr;
 using windows::narrow;
 using windows::widen;
@@ -128,12 +130,14 @@ TEST_F(WindowsProgram, OpensMainOnTheRunningEnginesPageKeepsTheTrayAndOneInstanc
   EXPECT_EQ(journal("Navigate "), std::vector<std::string>{"Navigate " + page});
   // The page's calls, checked against the program's capability table.
   ASSERT_TRUE(wait_until([&] { return journal("PostWebMessageAsJson ").size() == 2; }));
+  // engine_token answers from a worker, so the two may come in either order.
   const auto answers = journal("PostWebMessageAsJson ");
-  EXPECT_THAT(answers[0], HasSubstr(R"("outcome":{"ok":true,"value":null})"));
-  EXPECT_THAT(
-      answers[1],
-      HasSubstr(
-          R"("outcome":{"ok":false,"error":"Command plugin:dialog|message not allowed by ACL"})"));
+  EXPECT_THAT(answers, Contains(AllOf(HasSubstr(R"("id":1,)"),
+                                      HasSubstr(R"("outcome":{"ok":true,"value":null})"))));
+  EXPECT_THAT(answers,
+              Contains(AllOf(HasSubstr(R"("id":2,)"),
+                             HasSubstr(R"("outcome":{"ok":false,"error":"Command )"
+                                       R"(plugin:dialog|message not allowed by ACL"})"))));
 
   HWND window = window_of(program->id(), L"VelmoQuillanthorpe.Window", kTitle);
   ASSERT_TRUE(window);

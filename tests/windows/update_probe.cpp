@@ -74,7 +74,7 @@ std::unique_ptr<platform::App> build_app() {
 void call(platform::App& app, const std::string& command) {
   auto& fake = static_cast<platform::FakeApp&>(app);
   auto answer = fake.invoke(command, nlohmann::json::object(),
-                            {"main", "main", "http://127.0.0.1:47821/app/"});
+                            {"main", "main", "http://127.0.0.1:47821/app/", "http://127.0.0.1:47821"});
   fake.run_tasks();
   if (answer->rejected) {
     record(command + " rejected: " + *answer->rejected);

@@ -138,6 +138,7 @@ class WindowsWebWindowTest : public testing::Test {
                               {"document", "doc-1"},
                               {"command", command},
                               {"url", "http://forged.example/"},
+                              {"origin", "http://forged.example"},
                               {"payload", R"({"json":{}})"}};
     return widen(message.dump());
   }

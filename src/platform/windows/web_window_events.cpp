@@ -6,6 +6,7 @@
 #include "src/platform/bridge/bridge_script.h"
 #include "src/platform/bridge/command_router.h"
 #include "src/platform/bridge/components/component.h"
+#include "src/platform/bridge/url_pattern.h"
 #include "src/platform/download_path.h"
 #include "src/platform/utf8_path.h"
 #include "src/platform/windows/app.h"
@@ -148,11 +149,16 @@ void WindowsWebWindow::route_call(const std::wstring& message, const std::wstrin
   // The caller's address is the channel's, not what the call claims. A
   // subframe calls for no window: the capability table admits none of it.
   const std::string label = top_document ? m_label : std::string();
-  // The origin comes from the page's own world; one its address does not lie
-  // on counts as opaque, which is refused every command.
+  // The origin is the channel's address's, unless the document says its own
+  // is opaque (a sandboxed page), which is refused every command. The relay
+  // runs in the page's world, so the page's word counts only against itself.
   std::string address = narrow(source);
-  std::string origin = std::move(call->frame_origin);
-  if (origin.empty() || address.compare(0, origin.size(), origin) != 0) origin = "null";
+  std::string origin = "null";
+  if (call->frame_origin != "null") {
+    if (auto parts = split_url(address))
+      origin = parts->protocol + "://" + parts->hostname +
+               (parts->port.empty() ? "" : ":" + parts->port);
+  }
   CallerInfo caller{label, label, std::move(address), std::move(origin)};
   try {
     route_command(m_app.spec(), PendingCommand(m_app, std::move(call->command),

@@ -135,7 +135,7 @@ void WebView::make_page_calls(const std::wstring& uri) {
     if (command.empty()) continue;
     page_posts(LR"({"key":")" + key + LR"(","id":)" + std::to_wstring(++id) +
                LR"(,"document":"fake-page","command":")" + command + LR"(","url":")" + uri +
-               LR"(","payload":"{\"json\":{}}"})");
+               LR"(","origin":"the page's own","payload":"{\"json\":{}}"})");
   }
 }
 
