@@ -134,10 +134,9 @@ TEST_F(WindowsProgram, OpensMainOnTheRunningEnginesPageKeepsTheTrayAndOneInstanc
   const auto answers = journal("PostWebMessageAsJson ");
   EXPECT_THAT(answers, Contains(AllOf(HasSubstr(R"("id":1,)"),
                                       HasSubstr(R"("outcome":{"ok":true,"value":null})"))));
-  EXPECT_THAT(answers,
-              Contains(AllOf(HasSubstr(R"("id":2,)"),
-                             HasSubstr(R"("outcome":{"ok":false,"error":"Command )"
-                                       R"(plugin:dialog|message not allowed by ACL"})"))));
+  EXPECT_THAT(answers, Contains(AllOf(HasSubstr(R"("id":2,)"),
+                                      HasSubstr(R"("outcome":{"ok":false,"error":"Command )"
+                                                R"(plugin:dialog|message not allowed by ACL"})"))));
 
   HWND window = window_of(program->id(), L"VelmoQuillanthorpe.Window", kTitle);
   ASSERT_TRUE(window);
