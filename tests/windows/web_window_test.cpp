@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "config/access_table.h"
 #include "src/main/main_window.h"
@@ -28,6 +29,7 @@ using test_support::MapAssets;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::UnorderedElementsAreArray;
 using testing_windows::fake_runtime_folder;
 using testing_windows::FakeRuntime;
 using testing_windows::pump_until;
@@ -41,12 +43,12 @@ using namespace std::chrono_literals;
 constexpr char kEnginePage[] = "http://127.0.0.1:47821/app/";
 
 // The desktop's handler of web, mail and phone addresses writes down what it
-// was asked to open (the prefix is the test run's own).
+// was asked to open (the prefix is the test run's own), one run per address.
 class AddressRecorder {
  public:
   AddressRecorder() : m_file(m_folder.path() / "opened.txt") {
     const std::wstring command = L"\"" + testing_windows::helper({}).program.wstring() +
-                                 L"\" --helper words \"" + m_file.wstring() + L"\" \"%1\"";
+                                 L"\" --helper append \"" + m_file.wstring() + L"\" \"%1\"";
     for (const wchar_t* scheme : {L"http", L"https", L"mailto", L"tel"}) {
       const std::wstring key = std::wstring(scheme) + L"\\shell\\open\\command";
       wchar_t previous[1024] = L"";
@@ -65,15 +67,15 @@ class AddressRecorder {
                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   }
 
-  // The address the handler was started with, once it has written it.
-  std::string wait_for_one() {
-    pump_until([&] { return read_whole(m_file).ends_with("\n"); });
-    std::string opened = read_whole(m_file);
-    std::filesystem::remove(m_file);
-    if (!opened.empty()) opened.pop_back();
+  // Every address the handler was started with, once each of its runs has
+  // ended (they run at once, so their order is not the order asked).
+  std::vector<std::string> all_opened() const {
+    EXPECT_TRUE(pump_until([] { return !testing_windows::has_running_child(); }));
+    std::vector<std::string> opened;
+    std::istringstream lines(read_whole(m_file));
+    for (std::string line; std::getline(lines, line);) opened.push_back(line);
     return opened;
   }
-  bool nothing_opened() const { return !std::filesystem::exists(m_file); }
 
  private:
   TempFolder m_folder;
@@ -130,20 +132,23 @@ class WindowsWebWindowTest : public testing::Test {
     return window;
   }
 
-  // A call as the bridge relay posts it.
+  // A call as the bridge relay posts it, with the origin the document says
+  // it has (only "null" is believed).
   static std::wstring call(const std::string& command, int id = 7,
-                           const std::string& key = std::string()) {
+                           const std::string& key = std::string(),
+                           const std::string& origin = "http://forged.example") {
     nlohmann::json message = {{"key", key},
                               {"id", id},
                               {"document", "doc-1"},
                               {"command", command},
                               {"url", "http://forged.example/"},
-                              {"origin", "http://forged.example"},
+                              {"origin", origin},
                               {"payload", R"({"json":{}})"}};
     return widen(message.dump());
   }
-  std::wstring our_call(const std::string& command) {
-    return call(command, 7, m_app->spec().invoke_key);
+  std::wstring our_call(const std::string& command,
+                        const std::string& origin = "http://forged.example") {
+    return call(command, 7, m_app->spec().invoke_key, origin);
   }
   // The outcome the relay was sent for the call with id 7 of document doc-1.
   std::optional<nlohmann::json> answer(std::wstring_view prefix = L"PostWebMessageAsJson ") {
@@ -252,6 +257,27 @@ TEST_F(WindowsWebWindowTest, PageCallsAreCheckedAgainstTheCapabilityTableByTheir
   }
 }
 
+// A document whose own origin is opaque (a sandboxed page keeps the engine's
+// address it came from) and every subframe are refused each command the
+// program's table grants to the engine's page.
+TEST_F(WindowsWebWindowTest, AnOpaqueDocumentAndASubframeAreRefusedEveryCommand) {
+  ASSERT_TRUE(open());
+  const auto table =
+      velmo_quillanthorpe::build_access_table(velmo_quillanthorpe::build_permission_manifests());
+  ASSERT_FALSE(table.allowed.empty());
+  const std::wstring page = widen(kEnginePage);
+  for (const auto& [command, grants] : table.allowed) {
+    const nlohmann::json refused = {{"ok", false},
+                                    {"error", "Command " + command + " not allowed by ACL"}};
+    fake.clear_journal();
+    fake.post_message(our_call(command, "null").c_str());
+    EXPECT_EQ(answer(), refused) << command << " from an opaque document";
+    fake.clear_journal();
+    fake.post_frame_message(page.c_str(), our_call(command, "http://127.0.0.1:47821").c_str());
+    EXPECT_EQ(answer(L"frame PostWebMessageAsJson "), refused) << command << " from a subframe";
+  }
+}
+
 TEST_F(WindowsWebWindowTest, APageOfAnotherOriginIsRefusedEveryCommand) {
   for (const std::string url : {"http://localhost:47821/app/", "http://127.0.0.1:47822/app/"}) {
     SCOPED_TRACE(url);
@@ -325,43 +351,52 @@ TEST_F(WindowsWebWindowTest, WithoutThePageTheSchemeAnswersAnUnknownNameWith500)
   EXPECT_EQ(status, 500);
 }
 
+// Only what the user started goes to the opener: a script's move to an
+// outside address (location.href, a meta refresh) is cancelled and opens
+// nothing.
 TEST_F(WindowsWebWindowTest, NavigationsFollowTheMainWindowsRule) {
   AddressRecorder opener;
   ASSERT_TRUE(open());
+  constexpr int kUser = 1;
+  constexpr int kScript = 0;
   struct Case {
     const char* uri;
     bool frame;
+    int user;
     bool cancelled;
     const char* opened;
   } cases[] = {
-      {"http://127.0.0.1:47821/app/#/board/x", false, false, nullptr},
-      {"blob:http://127.0.0.1:47821/5c1e0f9a-2d4b-4c55-9e0e-1b2a3c4d5e6f", false, false, nullptr},
-      {"file:///C:/windows/win.ini", false, true, nullptr},
-      {"http://localhost:47821/app/", false, true, "http://localhost:47821/app/"},
-      {"https://example.com/docs", false, true, "https://example.com/docs"},
-      {"mailto:someone@example.com", false, true, "mailto:someone@example.com"},
-      {"about:blank", true, true, nullptr},
-      {"https://evil.example/frame", true, true, "https://evil.example/frame"},
+      {"http://127.0.0.1:47821/app/#/board/x", false, kUser, false, nullptr},
+      {"http://127.0.0.1:47821/app/#/health", false, kScript, false, nullptr},
+      {"blob:http://127.0.0.1:47821/5c1e0f9a-2d4b-4c55-9e0e-1b2a3c4d5e6f", false, kUser, false,
+       nullptr},
+      {"file:///C:/windows/win.ini", false, kUser, true, nullptr},
+      {"https://example.com/scripted", false, kScript, true, nullptr},
+      {"http://localhost:47821/app/", false, kUser, true, "http://localhost:47821/app/"},
+      {"mailto:someone@example.com", false, kScript, true, nullptr},
+      {"https://example.com/docs", false, kUser, true, "https://example.com/docs"},
+      {"mailto:someone@example.com", false, kUser, true, "mailto:someone@example.com"},
+      {"about:blank", true, kUser, true, nullptr},
+      {"https://evil.example/refresh", true, kScript, true, nullptr},
+      {"https://evil.example/frame", true, kUser, true, "https://evil.example/frame"},
   };
+  std::vector<std::string> expected;
   for (const auto& c : cases) {
-    EXPECT_EQ(fake.navigate(widen(c.uri).c_str(), c.frame), c.cancelled) << c.uri;
-    if (c.opened) {
-      EXPECT_EQ(opener.wait_for_one(), c.opened) << c.uri;
-    } else {
-      EXPECT_TRUE(opener.nothing_opened()) << c.uri;
-    }
+    EXPECT_EQ(fake.navigate(widen(c.uri).c_str(), c.frame, c.user), c.cancelled) << c.uri;
+    if (c.opened) expected.push_back(c.opened);
   }
+  EXPECT_THAT(opener.all_opened(), UnorderedElementsAreArray(expected));
 }
 
-TEST_F(WindowsWebWindowTest, NoNewWindowIsOpenedAndOutsideAddressesGoToTheOpener) {
+TEST_F(WindowsWebWindowTest, NoNewWindowIsOpenedAndOnlyTheUsersOutsideAddressesGoToTheOpener) {
   AddressRecorder opener;
   ASSERT_TRUE(open());
-  EXPECT_TRUE(fake.new_window(L"https://example.com/a"));
-  EXPECT_EQ(opener.wait_for_one(), "https://example.com/a");
-  for (const wchar_t* uri : {L"http://127.0.0.1:47821/app/#/health", L"file:///C:/x.txt"}) {
-    EXPECT_TRUE(fake.new_window(uri)) << narrow(uri);
-    EXPECT_TRUE(opener.nothing_opened()) << narrow(uri);
-  }
+  // window.open from a script alone is taken over, and opens nothing.
+  EXPECT_TRUE(fake.new_window(L"https://example.com/popup", 0));
+  for (const wchar_t* uri : {L"http://127.0.0.1:47821/app/#/health", L"file:///C:/x.txt"})
+    EXPECT_TRUE(fake.new_window(uri, 1)) << narrow(uri);
+  EXPECT_TRUE(fake.new_window(L"https://example.com/a", 1));
+  EXPECT_THAT(opener.all_opened(), ElementsAre("https://example.com/a"));
 }
 
 TEST_F(WindowsWebWindowTest, EveryPermissionIsRefused) {

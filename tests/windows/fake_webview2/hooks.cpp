@@ -20,6 +20,10 @@ int copy_text(const std::wstring& text, wchar_t* buffer, int size) {
   return needed;
 }
 
+Starter started_by(int user) {
+  return user ? Starter::User : Starter::Script;
+}
+
 }  // namespace
 
 #define FAKE_HOOK extern "C" __declspec(dllexport)
@@ -34,14 +38,14 @@ FAKE_HOOK void fake_webview2_clear_journal() {
   clear_journal();
 }
 
-FAKE_HOOK int fake_webview2_navigate(const wchar_t* uri, int frame) {
+FAKE_HOOK int fake_webview2_navigate(const wchar_t* uri, int frame, int user) {
   auto view = current_view();
-  return view && view->page_navigates(uri, frame != 0) ? 1 : 0;
+  return view && view->page_navigates(uri, frame != 0, started_by(user)) ? 1 : 0;
 }
 
-FAKE_HOOK int fake_webview2_new_window(const wchar_t* uri) {
+FAKE_HOOK int fake_webview2_new_window(const wchar_t* uri, int user) {
   auto view = current_view();
-  return view && view->page_opens_window(uri) ? 1 : 0;
+  return view && view->page_opens_window(uri, started_by(user)) ? 1 : 0;
 }
 
 FAKE_HOOK void fake_webview2_post_message(const wchar_t* json) {

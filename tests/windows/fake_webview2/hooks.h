@@ -20,11 +20,13 @@ extern "C" {
 // order, each ended by U+001E (a line may hold line breaks).
 using FakeJournal = int (*)(wchar_t* buffer, int size);
 using FakeClearJournal = void (*)();
-// A navigation the page starts (top document, or a subframe when `frame`):
+// A navigation the page starts (top document, or a subframe when `frame`),
+// by the user's click or key when `user`, else by a script or a redirect:
 // 1 when a handler cancelled it. A top navigation that goes ahead loads.
-using FakeNavigate = int (*)(const wchar_t* uri, int frame);
-// window.open or a target=_blank link: 1 when a handler took it over.
-using FakeNewWindow = int (*)(const wchar_t* uri);
+using FakeNavigate = int (*)(const wchar_t* uri, int frame, int user);
+// window.open or a target=_blank link, by the user when `user`: 1 when a
+// handler took it over.
+using FakeNewWindow = int (*)(const wchar_t* uri, int user);
 // The top document posts a message over its channel.
 using FakePostMessage = void (*)(const wchar_t* json);
 // A subframe at `source` posts a message over its channel.

@@ -27,7 +27,7 @@ HRESULT NavigationArgs::get_Uri(LPWSTR* uri) {
   return give_text(m_uri, uri);
 }
 HRESULT NavigationArgs::get_IsUserInitiated(BOOL* user) {
-  return give_flag(TRUE, user);
+  return give_flag(m_starter == Starter::User, user);
 }
 HRESULT NavigationArgs::get_IsRedirected(BOOL* redirected) {
   return give_flag(FALSE, redirected);
@@ -56,7 +56,7 @@ HRESULT NewWindowArgs::get_Handled(BOOL* handled) {
   return give_flag(m_handled, handled);
 }
 HRESULT NewWindowArgs::get_IsUserInitiated(BOOL* user) {
-  return give_flag(TRUE, user);
+  return give_flag(m_starter == Starter::User, user);
 }
 
 HRESULT MessageArgs::get_Source(LPWSTR* source) {

@@ -44,6 +44,10 @@ using namespace platform::windows;
 
 std::wstring text_of(BOOL value);
 
+// Who started a navigation or a new window: the user's click or key, or a
+// script (a redirect, a meta refresh) on its own.
+enum class Starter { User, Script };
+
 // The handlers of one event, called in the order they were added.
 template <typename Handler>
 class Handlers {
@@ -72,7 +76,7 @@ class Handlers {
 
 class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEventArgs> {
  public:
-  explicit NavigationArgs(std::wstring uri) : m_uri(std::move(uri)) {}
+  NavigationArgs(std::wstring uri, Starter starter) : m_uri(std::move(uri)), m_starter(starter) {}
   bool cancelled() const { return m_cancel; }
 
   STDMETHODIMP get_Uri(LPWSTR* uri) override;
@@ -85,12 +89,13 @@ class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEve
 
  private:
   std::wstring m_uri;
+  Starter m_starter;
   BOOL m_cancel = FALSE;
 };
 
 class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEventArgs> {
  public:
-  explicit NewWindowArgs(std::wstring uri) : m_uri(std::move(uri)) {}
+  NewWindowArgs(std::wstring uri, Starter starter) : m_uri(std::move(uri)), m_starter(starter) {}
   bool handled() const { return m_handled; }
 
   STDMETHODIMP get_Uri(LPWSTR* uri) override;
@@ -104,6 +109,7 @@ class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEven
 
  private:
   std::wstring m_uri;
+  Starter m_starter;
   BOOL m_handled = FALSE;
 };
 

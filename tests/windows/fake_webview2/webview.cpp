@@ -31,16 +31,16 @@ void set_current_view(ComPtr<WebView> view) {
 
 WebView::WebView() : m_settings(ComPtr<Settings>::adopt(new Settings())) {}
 
-bool WebView::page_navigates(const std::wstring& uri, bool frame) {
-  auto args = ComPtr<NavigationArgs>::adopt(new NavigationArgs(uri));
+bool WebView::page_navigates(const std::wstring& uri, bool frame, Starter starter) {
+  auto args = ComPtr<NavigationArgs>::adopt(new NavigationArgs(uri, starter));
   (frame ? m_frame_navigation : m_navigation).fire(as_view(this), args.get());
   record((args->cancelled() ? L"cancelled " : L"allowed ") + uri);
   if (!args->cancelled() && !frame) load(uri);
   return args->cancelled();
 }
 
-bool WebView::page_opens_window(const std::wstring& uri) {
-  auto args = ComPtr<NewWindowArgs>::adopt(new NewWindowArgs(uri));
+bool WebView::page_opens_window(const std::wstring& uri, Starter starter) {
+  auto args = ComPtr<NewWindowArgs>::adopt(new NewWindowArgs(uri, starter));
   m_new_window.fire(as_view(this), args.get());
   record((args->handled() ? L"new window handled " : L"new window opened ") + uri);
   return args->handled();
@@ -151,13 +151,14 @@ HRESULT WebView::get_Source(LPWSTR* uri) {
   return S_OK;
 }
 
-// The host's navigation starts as the runtime's does: later, from the loop.
+// The host's navigation starts as the runtime's does: later, from the loop,
+// and counted as the user's, as the runtime counts what its API starts.
 HRESULT WebView::Navigate(LPCWSTR uri) {
   if (!uri) return E_INVALIDARG;
   const std::wstring target = uri;
   record(L"Navigate " + target);
   post_to_ui([self = ComPtr<WebView>::share(this), target] {
-    if (!self->closed()) self->page_navigates(target, false);
+    if (!self->closed()) self->page_navigates(target, false, Starter::User);
   });
   return S_OK;
 }
