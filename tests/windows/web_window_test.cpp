@@ -32,9 +32,11 @@ using testing::HasSubstr;
 using testing::UnorderedElementsAreArray;
 using testing_windows::fake_runtime_folder;
 using testing_windows::FakeRuntime;
+using testing_windows::path_text;
 using testing_windows::pump_until;
 using testing_windows::read_whole;
 using testing_windows::TempFolder;
+using testing_windows::utf8_path;
 using windows::narrow;
 using windows::widen;
 
@@ -81,6 +83,39 @@ class AddressRecorder {
   TempFolder m_folder;
   std::filesystem::path m_file;
   std::vector<std::pair<std::wstring, std::wstring>> m_previous;
+};
+
+// One of the user's folders moved elsewhere for the life of the object, as
+// the user's shell-folder settings move it.
+class KnownFolderOverride {
+ public:
+  KnownFolderOverride(std::wstring value_name, const std::filesystem::path& folder)
+      : m_name(std::move(value_name)) {
+    DWORD size = sizeof m_previous;
+    m_had_value = RegGetValueW(HKEY_CURRENT_USER, kKey, m_name.c_str(),
+                               RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+                               m_previous, &size) == ERROR_SUCCESS;
+    set(folder.wstring(), REG_SZ);
+  }
+  ~KnownFolderOverride() {
+    if (m_had_value) {
+      set(m_previous, REG_EXPAND_SZ);
+    } else {
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, m_name.c_str());
+    }
+  }
+
+ private:
+  static constexpr const wchar_t* kKey =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  void set(const std::wstring& value, DWORD type) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, kKey, m_name.c_str(), type, value.c_str(),
+                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  }
+
+  std::wstring m_name;
+  wchar_t m_previous[MAX_PATH] = L"";
+  bool m_had_value = false;
 };
 
 class WindowsWebWindowTest : public testing::Test {
@@ -159,6 +194,21 @@ class WindowsWebWindowTest : public testing::Test {
         return json["outcome"];
     }
     return std::nullopt;
+  }
+
+  // The details of the shelldownload events the page was sent, in order.
+  std::vector<nlohmann::json> download_notices() const {
+    constexpr std::wstring_view kStart =
+        L"ExecuteScript window.dispatchEvent(new CustomEvent(\"shelldownload\", {detail: ";
+    constexpr std::wstring_view kEnd = L"}));";
+    std::vector<nlohmann::json> details;
+    for (const auto& line : fake.lines(kStart)) {
+      if (!line.ends_with(kEnd)) continue;
+      details.push_back(nlohmann::json::parse(
+          narrow(line.substr(kStart.size(), line.size() - kStart.size() - kEnd.size())), nullptr,
+          false));
+    }
+    return details;
   }
 
   std::unique_ptr<WindowsApp> m_app;
@@ -407,20 +457,73 @@ TEST_F(WindowsWebWindowTest, EveryPermissionIsRefused) {
     EXPECT_EQ(fake.permission(kind, widen(kEnginePage).c_str()), windows::kPermissionDeny) << kind;
 }
 
-TEST_F(WindowsWebWindowTest, DownloadsGoToTheDownloadsFolderWithoutReplacingAFile) {
+// Each save lands in the Downloads folder under the name the runtime offers
+// (its path of choice dropped, and control characters taken out), never over
+// a file there; the runtime's own list stays shut, and once the file is
+// written or has failed the page hears which, by its shelldownload event.
+TEST_F(WindowsWebWindowTest, DownloadsLandInTheDownloadsFolderAndThePageHearsWhere) {
   ASSERT_TRUE(open());
   const auto folder = m_app->user_folder(UserFolder::Download);
   ASSERT_TRUE(folder);
-  const std::wstring name = widen(testing_windows::unique_name("activity")) + L".csv";
+  const std::string stem = testing_windows::unique_name("activité");
+  std::ofstream(*folder / utf8_path(stem + "-taken.csv")) << "kept";
+  struct Case {
+    std::string offered;
+    int interrupt_reason;
+    std::string file;  // where it lands, in the Downloads folder
+    nlohmann::json detail;
+  } cases[] = {
+      {stem + ".csv", windows::kInterruptNone, stem + ".csv", {{"file", stem + ".csv"}}},
+      {stem + "-taken.csv",
+       windows::kInterruptNone,
+       stem + "-taken (2).csv",
+       {{"file", stem + "-taken (2).csv"}}},
+      {stem + "-line\nfeed.csv",
+       windows::kInterruptNone,
+       stem + "-linefeed.csv",
+       {{"file", stem + "-linefeed.csv"}}},
+      {stem + "-full.csv",
+       windows::kInterruptFileNoSpace,
+       stem + "-full.csv",
+       {{"error", "There is not enough room on the disk"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offered);
+    fake.clear_journal();
+    wchar_t chosen[MAX_PATH] = L"";
+    const std::wstring offered = L"C:\\elsewhere\\" + widen(c.offered);
+    ASSERT_EQ(fake.download(offered.c_str(), chosen, MAX_PATH), 0);
+    EXPECT_EQ(std::filesystem::path(chosen), *folder / utf8_path(c.file));
+    EXPECT_THAT(fake.lines(L"download Handled"), ElementsAre(L"download Handled 1"));
+    // Nothing is said before the download has ended.
+    EXPECT_TRUE(fake.lines(L"ExecuteScript ").empty());
+    if (c.interrupt_reason == windows::kInterruptNone) std::ofstream(chosen) << "saved";
+    ASSERT_EQ(fake.end_download(c.interrupt_reason), 1);
+    nlohmann::json detail = c.detail;
+    detail["name"] = c.offered;
+    if (detail.contains("file")) detail["path"] = path_text(*folder / utf8_path(c.file));
+    EXPECT_THAT(download_notices(), ElementsAre(detail));
+  }
+  for (const char* left : {".csv", "-taken.csv", "-taken (2).csv", "-linefeed.csv"})
+    std::filesystem::remove(*folder / utf8_path(stem + left));
+}
+
+// A Downloads folder that cannot be used refuses the save, and the page hears why.
+TEST_F(WindowsWebWindowTest, ASaveThatCannotBePlacedIsCancelledAndThePageHearsWhy) {
+  ASSERT_TRUE(open());
+  TempFolder temp;
+  const auto not_a_folder = temp.path() / "not-a-folder";
+  std::ofstream(not_a_folder) << "a file";
+  KnownFolderOverride downloads(L"{374DE290-123F-4565-9164-39C4925E467B}", not_a_folder);
+  ASSERT_EQ(m_app->user_folder(UserFolder::Download), not_a_folder);
   wchar_t chosen[MAX_PATH] = L"";
-  // The runtime offers a path of its choice; only the name is kept.
-  ASSERT_EQ(fake.download((L"C:\\elsewhere\\" + name).c_str(), chosen, MAX_PATH), 0);
-  EXPECT_EQ(std::filesystem::path(chosen), *folder / name);
-  std::ofstream(std::filesystem::path(chosen)) << "taken";
-  ASSERT_EQ(fake.download((L"C:\\elsewhere\\" + name).c_str(), chosen, MAX_PATH), 0);
-  const std::wstring stem = name.substr(0, name.size() - 4);
-  EXPECT_EQ(std::filesystem::path(chosen), *folder / (stem + L" (2).csv"));
-  std::filesystem::remove(*folder / name);
+  EXPECT_EQ(fake.download(L"C:\\elsewhere\\export.csv", chosen, MAX_PATH), 1);
+  EXPECT_EQ(fake.end_download(windows::kInterruptNone), 0);
+  EXPECT_THAT(
+      download_notices(),
+      ElementsAre(nlohmann::json{
+          {"name", "export.csv"},
+          {"error", "The download folder " + path_text(not_a_folder) + " cannot be used"}}));
 }
 
 TEST_F(WindowsWebWindowTest, TheDeveloperToolsAreOffUntilThePageTogglesThem) {

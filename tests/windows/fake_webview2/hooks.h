@@ -41,4 +41,8 @@ using FakePermission = int (*)(int kind, const wchar_t* uri);
 // A download starts with the runtime's offered path: 1 when cancelled, else
 // the path chosen goes into `chosen`.
 using FakeDownload = int (*)(const wchar_t* offered, wchar_t* chosen, int size);
+// The download started last ends: completed when `interrupt_reason` is 0,
+// else interrupted for that reason (a COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON).
+// 0 when no download that went ahead is left to end.
+using FakeEndDownload = int (*)(int interrupt_reason);
 }

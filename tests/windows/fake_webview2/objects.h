@@ -203,13 +203,49 @@ class ResourceArgs final : public ComObject<ICoreWebView2WebResourceRequestedEve
   ComPtr<ICoreWebView2WebResourceResponse> m_response;
 };
 
+// A download under way: it ends when a hook says so, with the path its
+// starting handler left.
+class DownloadOperation final : public ComObject<ICoreWebView2DownloadOperation> {
+ public:
+  // Completed when `reason` is kInterruptNone, else interrupted for it.
+  void end(int reason, std::wstring path);
+
+  FAKE_EVENT_NOT_USED(BytesReceivedChanged)
+  FAKE_EVENT_NOT_USED(EstimatedEndTimeChanged)
+  STDMETHODIMP add_StateChanged(ICoreWebView2StateChangedEventHandler* handler,
+                                EventToken* token) override;
+  STDMETHODIMP remove_StateChanged(EventToken token) override;
+  FAKE_NOT_USED(get_Uri(LPWSTR*))
+  FAKE_NOT_USED(get_ContentDisposition(LPWSTR*))
+  FAKE_NOT_USED(get_MimeType(LPWSTR*))
+  FAKE_NOT_USED(get_TotalBytesToReceive(INT64*))
+  FAKE_NOT_USED(get_BytesReceived(INT64*))
+  FAKE_NOT_USED(get_EstimatedEndTime(LPWSTR*))
+  STDMETHODIMP get_ResultFilePath(LPWSTR* path) override;
+  STDMETHODIMP get_State(int* state) override;
+  STDMETHODIMP get_InterruptReason(int* reason) override;
+  FAKE_NOT_USED(Cancel())
+  FAKE_NOT_USED(Pause())
+  FAKE_NOT_USED(Resume())
+  FAKE_NOT_USED(get_CanResume(BOOL*))
+
+ private:
+  std::wstring m_path;
+  int m_state = kDownloadInProgress;
+  int m_reason = kInterruptNone;
+  Handlers<ICoreWebView2StateChangedEventHandler> m_state_changed;
+};
+
 class DownloadArgs final : public ComObject<ICoreWebView2DownloadStartingEventArgs> {
  public:
-  explicit DownloadArgs(std::wstring offered) : m_path(std::move(offered)) {}
+  explicit DownloadArgs(std::wstring offered)
+      : m_path(std::move(offered)),
+        m_operation(ComPtr<DownloadOperation>::adopt(new DownloadOperation())) {}
   bool cancelled() const { return m_cancel; }
   const std::wstring& path() const { return m_path; }
+  DownloadOperation& operation() const { return *m_operation; }
 
-  FAKE_NOT_USED(get_DownloadOperation(IUnknown**))
+  STDMETHODIMP get_DownloadOperation(ICoreWebView2DownloadOperation** operation) override;
   STDMETHODIMP get_Cancel(BOOL* cancel) override;
   STDMETHODIMP put_Cancel(BOOL cancel) override;
   STDMETHODIMP get_ResultFilePath(LPWSTR* path) override;
@@ -220,6 +256,7 @@ class DownloadArgs final : public ComObject<ICoreWebView2DownloadStartingEventAr
 
  private:
   std::wstring m_path;
+  ComPtr<DownloadOperation> m_operation;
   BOOL m_cancel = FALSE;
   BOOL m_handled = FALSE;
 };

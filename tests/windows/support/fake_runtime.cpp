@@ -34,6 +34,7 @@ FakeRuntime FakeRuntime::attach() {
   runtime.request = hook<FakeRequest>(module, "fake_webview2_request");
   runtime.permission = hook<FakePermission>(module, "fake_webview2_permission");
   runtime.download = hook<FakeDownload>(module, "fake_webview2_download");
+  runtime.end_download = hook<FakeEndDownload>(module, "fake_webview2_end_download");
   return runtime;
 }
 

@@ -38,6 +38,7 @@ class FakeRuntime {
   FakeRequest request = nullptr;
   FakePermission permission = nullptr;
   FakeDownload download = nullptr;
+  FakeEndDownload end_download = nullptr;
 
  private:
   FakeJournal m_journal = nullptr;
