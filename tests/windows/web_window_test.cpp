@@ -6,8 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "config/access_table.h"
 #include "src/main/main_window.h"
@@ -564,6 +566,82 @@ TEST_F(WindowsWebWindowTest, APopUpMenuOpensAtThePlaceAskedAndAnswersTheChosenIt
   const auto refused = window->popup_menu(foreign, nullptr, std::nullopt);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, Error::Code::InvalidInput);
+}
+
+// A box that a worker asks for window `main` belongs to it: owned by it and
+// modal to it, while the main thread's loop goes on (a task queued meanwhile
+// runs); and bringing the dialogs forward raises it over another window. Seen
+// from a thread of its own, which pumps its messages while it waits, since
+// activation sends messages between threads.
+TEST_F(WindowsWebWindowTest, ABoxOfWindowMainIsModalToItAndComesForward) {
+  auto window = open();
+  ASSERT_TRUE(window);
+  const std::wstring title = widen(testing_windows::unique_name("Velmo Quillanthorpe"));
+  std::atomic<bool> answered{false};
+  DialogAnswer answer = DialogAnswer::Cancel;
+  m_app->spawn([&] {
+    MessageDialog box{narrow(title), "The engine did not start.", MessageKind::Error, "", ""};
+    box.parent_window = "main";
+    answer = m_app->show_message(box);
+    answered = true;
+  });
+
+  HWND owner = nullptr;
+  BOOL main_enabled = TRUE;
+  bool task_ran = false;
+  bool other_in_front = false;
+  bool came_forward = false;
+  std::thread observer([&] {
+    HWND box = nullptr;
+    pump_until([&] { return (box = FindWindowW(L"#32770", title.c_str())) != nullptr; });
+    if (!box) return;
+    owner = GetWindow(box, GW_OWNER);
+    main_enabled = IsWindowEnabled(window->handle());
+    std::atomic<bool> ran{false};
+    m_app->run_on_main_thread([&] { ran = true; });
+    task_ran = pump_until([&] { return ran.load(); });
+    // Another window takes the front...
+    HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(other);
+    other_in_front = pump_until([&] { return GetForegroundWindow() == other; });
+    // ...and bringing the dialogs forward gives it back.
+    std::thread bring([&] { m_app->bring_dialogs_forward(); });
+    came_forward = pump_until([&] { return GetForegroundWindow() == box; });
+    bring.join();
+    DestroyWindow(other);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(pump_until([&] { return answered.load(); }));
+  observer.join();
+  EXPECT_EQ(answer, DialogAnswer::Ok);
+  EXPECT_EQ(owner, window->handle());
+  EXPECT_FALSE(main_enabled);
+  EXPECT_TRUE(task_ran) << "the main thread's loop stood still while the box was open";
+  ASSERT_TRUE(other_in_front);
+  EXPECT_TRUE(came_forward);
+  EXPECT_TRUE(IsWindowEnabled(window->handle()));
+}
+
+// A box for no window, or for one that is not open, stands on its own.
+TEST_F(WindowsWebWindowTest, ABoxOfNoOpenWindowHasNoOwner) {
+  ASSERT_TRUE(open());
+  for (const char* parent : {"", "settings"}) {
+    const std::wstring title = widen(testing_windows::unique_name("Velmo Quillanthorpe"));
+    HWND owner = reinterpret_cast<HWND>(1);
+    std::thread observer([&] {
+      HWND box = nullptr;
+      pump_until([&] { return (box = FindWindowW(L"#32770", title.c_str())) != nullptr; });
+      if (!box) return;
+      owner = GetWindow(box, GW_OWNER);
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    MessageDialog box{narrow(title), "A box.", MessageKind::Info, "", ""};
+    box.parent_window = parent;
+    EXPECT_EQ(m_app->show_message(box), DialogAnswer::Ok) << parent;
+    observer.join();
+    EXPECT_EQ(owner, nullptr) << parent;
+  }
 }
 
 TEST_F(WindowsWebWindowTest, TheShellCallsThePageBackThroughItsScript) {

@@ -45,8 +45,9 @@ class FakeRuntime {
   FakeClearJournal m_clear = nullptr;
 };
 
-// Runs this thread's message loop until `done` holds; false when `limit`
-// passed first (it only stops a test that would hang).
+// Runs this thread's message loop until `done` holds, looking again after
+// every message and every few milliseconds (for what other threads change);
+// false when `limit` passed first (it only stops a test that would hang).
 bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s);
 
 }  // namespace platform::testing_windows
