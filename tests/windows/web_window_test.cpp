@@ -580,8 +580,8 @@ TEST_F(WindowsWebWindowTest, ABoxOfWindowMainIsModalToItAndComesForward) {
   std::atomic<bool> answered{false};
   DialogAnswer answer = DialogAnswer::Cancel;
   m_app->spawn([&] {
-    MessageDialog box{narrow(title), "The engine did not start.", MessageKind::Error, "", ""};
-    box.parent_window = "main";
+    MessageDialog box{narrow(title), "The engine did not start.", MessageKind::Error, "", "",
+                      "main"};
     answer = m_app->show_message(box);
     answered = true;
   });
@@ -636,8 +636,7 @@ TEST_F(WindowsWebWindowTest, ABoxOfNoOpenWindowHasNoOwner) {
       owner = GetWindow(box, GW_OWNER);
       PostMessageW(box, WM_COMMAND, IDOK, 0);
     });
-    MessageDialog box{narrow(title), "A box.", MessageKind::Info, "", ""};
-    box.parent_window = parent;
+    MessageDialog box{narrow(title), "A box.", MessageKind::Info, "", "", parent};
     EXPECT_EQ(m_app->show_message(box), DialogAnswer::Ok) << parent;
     observer.join();
     EXPECT_EQ(owner, nullptr) << parent;

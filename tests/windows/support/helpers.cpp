@@ -83,6 +83,22 @@ int run_helper(const std::vector<std::string>& args) {
     std::ofstream(utf8_path(args[1]), std::ios::binary | std::ios::app) << args[2] + "\n";
     return 0;
   }
+  // place <file> <text>: the text written beside the file, then renamed over
+  // it, its folders made as needed.
+  if (mode == "place" && args.size() == 3) {
+    const std::filesystem::path file = utf8_path(args[1]);
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::path beside = file;
+    beside += ".tmp";
+    write_file(beside, args[2]);
+    std::filesystem::rename(beside, file);
+    return 0;
+  }
+  // remove <path>: the path and all under it.
+  if (mode == "remove" && args.size() == 2) {
+    std::filesystem::remove_all(utf8_path(args[1]));
+    return 0;
+  }
   // env <name>: the variable's value, or "<unset>".
   if (mode == "env" && args.size() == 2) {
     auto value = make_system()->environment_variable(args[1]);
