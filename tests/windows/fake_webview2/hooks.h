@@ -12,6 +12,8 @@
 //                          completes with E_FAIL
 //   FAKE_WEBVIEW2_PAGE_CALLS  commands, separated by ';', that each page
 //                          calls through the shell's bridge once loaded
+//   FAKE_WEBVIEW2_PAGE_CALLS_AFTER  the name of an event: when it is set,
+//                          the page makes its calls once more
 #include <windows.h>
 
 extern "C" {

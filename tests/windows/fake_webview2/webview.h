@@ -105,6 +105,8 @@ class WebView final : public ComObject<ICoreWebView2_4> {
   ComPtr<Settings> m_settings;
   std::wstring m_source = L"about:blank";
   bool m_closed = false;
+  // The page's calls so far, which number them.
+  int m_page_calls = 0;
   std::vector<std::wstring> m_scripts;
   std::vector<std::wstring> m_filters;
   std::vector<std::pair<std::wstring, ComPtr<Frame>>> m_frames;
