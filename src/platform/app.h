@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "src/platform/asset_provider.h"
-#include "src/platform/bridge/pending_command.h"
 #include "src/platform/dialog.h"
 #include "src/platform/image.h"
+#include "src/platform/pending_command.h"
 #include "src/platform/result.h"
 #include "src/platform/state.h"
 #include "src/platform/tray.h"

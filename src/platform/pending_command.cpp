@@ -1,4 +1,4 @@
-#include "src/platform/bridge/pending_command.h"
+#include "src/platform/pending_command.h"
 
 namespace platform {
 
