@@ -15,6 +15,7 @@
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/tray_bus.h"
 #include "gtk/support/url_recorder.h"
+#include "src/platform/bridge/builder.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/gtk/app.h"
