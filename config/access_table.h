@@ -9,8 +9,8 @@
 
 #include "config/permission_manifests.h"
 #include "src/platform/app.h"
-#include "src/platform/bridge/url_pattern.h"
 #include "src/platform/result.h"
+#include "src/platform/url/pattern.h"
 
 namespace velmo_quillanthorpe {
 

@@ -2,7 +2,7 @@
 
 #include "src/main/engine_port.h"
 #include "src/main/local_token.h"
-#include "src/platform/bridge/url_fragment.h"
+#include "src/platform/url/fragment.h"
 
 namespace velmo_quillanthorpe {
 

@@ -9,7 +9,7 @@
 #include "src/main/engine_port.h"
 #include "src/main/engine_supervisor.h"
 #include "src/main/shell_host.h"
-#include "src/platform/bridge/url_pattern.h"
+#include "src/platform/url/pattern.h"
 
 namespace velmo_quillanthorpe {
 namespace {
@@ -74,10 +74,10 @@ platform::Result<void> build_main_window(platform::App& app, const std::string& 
   options.min_inner_size = {960, 600};
   options.background = {5, 5, 7, 255};
   options.centered = platform::Centered::Yes;
-  options.navigation_policy = [&app, system = std::move(system)](
-                                   const platform::NavigationRequest& request) {
-    return main_window_navigation(app, *system, request);
-  };
+  options.navigation_policy =
+      [&app, system = std::move(system)](const platform::NavigationRequest& request) {
+        return main_window_navigation(app, *system, request);
+      };
   auto window = app.create_window(options);
   if (!window) return window.error();
   return {};

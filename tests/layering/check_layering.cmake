@@ -34,7 +34,7 @@ macro(sources_of out)
   endforeach()
 endmacro()
 
-sources_of(portable "${platform}" "${platform}/bridge" "${platform}/bridge/components"
+sources_of(portable "${platform}" "${platform}/url" "${platform}/bridge" "${platform}/bridge/components"
   "${platform}/update")
 check_files("${portable}")
 sources_of(linux_files "${platform}/linux")

@@ -1,4 +1,4 @@
-#include "src/platform/bridge/url_pattern.h"
+#include "src/platform/url/pattern.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/platform/bridge/url_fragment.h"
+#include "src/platform/url/fragment.h"
 
 namespace platform {
 
