@@ -1,5 +1,7 @@
 #include "src/platform/bridge/url_scope.h"
 
+#include "src/platform/glob_match.h"
+
 namespace platform {
 namespace {
 
@@ -16,27 +18,6 @@ bool any_entry_matches(const nlohmann::json& entries, std::string_view url) {
 }
 
 }  // namespace
-
-bool glob_match(std::string_view pattern, std::string_view text) {
-  // Greedy match with one back-track point: the last "*" seen.
-  std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = t;
-    } else if (p < pattern.size() && pattern[p] == text[t]) {
-      ++p;
-      ++t;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      t = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
 
 bool url_in_scope(std::string_view url, const AccessGrant& grant) {
   return any_entry_matches(grant.scope_allow, url) && !any_entry_matches(grant.scope_deny, url);

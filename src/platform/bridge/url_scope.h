@@ -6,10 +6,6 @@
 
 namespace platform {
 
-// Whether `pattern` (where "*" stands for any run of characters, none
-// included) matches the whole of `text`.
-bool glob_match(std::string_view pattern, std::string_view text);
-
 // The URL opener's rule: `url` matches the `url` pattern of one allowed entry
 // of the grant's scope and of no denied one.
 bool url_in_scope(std::string_view url, const AccessGrant& grant);
