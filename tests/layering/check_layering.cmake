@@ -35,7 +35,7 @@ macro(sources_of out)
 endmacro()
 
 sources_of(portable "${platform}" "${platform}/url" "${platform}/bridge" "${platform}/bridge/components"
-  "${platform}/update")
+  "${platform}/update" "${platform}/update/installer")
 check_files("${portable}")
 sources_of(linux_files "${platform}/linux")
 check_files("${linux_files}" linux)

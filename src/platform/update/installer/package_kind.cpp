@@ -1,4 +1,4 @@
-#include "src/platform/update/package_kind.h"
+#include "src/platform/update/installer/package_kind.h"
 
 #include <algorithm>
 #include <initializer_list>

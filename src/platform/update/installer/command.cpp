@@ -1,4 +1,4 @@
-#include "src/platform/update/installer_command.h"
+#include "src/platform/update/installer/command.h"
 
 namespace platform {
 

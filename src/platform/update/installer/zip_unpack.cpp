@@ -1,4 +1,4 @@
-#include "src/platform/update/zip_unpack.h"
+#include "src/platform/update/installer/zip_unpack.h"
 
 #include <zip.h>
 

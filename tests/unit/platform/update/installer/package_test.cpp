@@ -1,11 +1,11 @@
-#include "src/platform/update/installer_package.h"
+#include "src/platform/update/installer/package.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "src/platform/update/package_kind.h"
-#include "src/platform/update/zip_unpack.h"
+#include "src/platform/update/installer/package_kind.h"
+#include "src/platform/update/installer/zip_unpack.h"
 #include "tests/unit/support/bytes.h"
 #include "tests/unit/support/temp_dir.h"
 #include "tests/unit/support/zip_builder.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "src/platform/result.h"
-#include "src/platform/update/installer_command.h"
+#include "src/platform/update/installer/command.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "src/platform/result.h"
-#include "src/platform/update/package_kind.h"
+#include "src/platform/update/installer/package_kind.h"
 
 namespace platform {
 

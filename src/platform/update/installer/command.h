@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/platform/update/package_kind.h"
+#include "src/platform/update/installer/package_kind.h"
 
 namespace platform {
 

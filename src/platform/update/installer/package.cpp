@@ -1,10 +1,10 @@
-#include "src/platform/update/installer_package.h"
+#include "src/platform/update/installer/package.h"
 
 #include <algorithm>
 #include <fstream>
 
 #include "src/platform/temp_folder.h"
-#include "src/platform/update/zip_unpack.h"
+#include "src/platform/update/installer/zip_unpack.h"
 
 namespace platform {
 namespace {
