@@ -33,11 +33,4 @@ InstallerCommand windows_installer_command(PackageKind kind, InstallMode mode,
 void add_relaunch_arguments(InstallerCommand& command, PackageKind kind,
                             const std::vector<std::string>& program_arguments);
 
-// Joins arguments into one Windows command line, quoting each the way
-// CommandLineToArgvW splits them back.
-std::string windows_command_line(const std::vector<std::string>& arguments);
-
-// The text for a ShellExecuteW result of 32 or less.
-std::string shell_execute_error_text(std::intptr_t code);
-
 }  // namespace platform
