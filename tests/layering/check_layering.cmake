@@ -11,6 +11,7 @@
 #   windows    windows/                   bridge, installer, update
 #   gtk        gtk/ and below             bridge, linux
 #   fake       fake/                      bridge
+# No file of src/platform includes the program's own (config/, src/main/).
 # Outside it no file picks a back end but the window program's entry
 # (src/main/main.cpp) and the launcher (src/main/launcher/main.cpp, linux
 # alone); config/ takes the update layer at most and tools/ the interface.
@@ -74,6 +75,17 @@ function(platform_layer layer out)
   endforeach()
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
+
+# The platform knows nothing of the program built on it.
+file(GLOB_RECURSE platform_files "${platform}/*.h" "${platform}/*.cpp")
+foreach(file ${platform_files})
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"(config|src/main)/")
+  foreach(line ${lines})
+    string(REGEX REPLACE ".*\"([^\"]*)\".*" "\\1" included "${line}")
+    file(RELATIVE_PATH shown "${ROOT}" "${file}")
+    list(APPEND faults "${shown} includes ${included}")
+  endforeach()
+endforeach()
 
 foreach(rule "interface" "bridge" "installer" "update;installer" "linux;installer;update"
     "windows;bridge;installer;update" "gtk;bridge;linux" "fake;bridge")

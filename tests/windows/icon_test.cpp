@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/platform/icon_pixels.h"
+#include "config/icon_pixels.h"
 #include "tests/windows/support/helpers.h"
 
 namespace platform::windows {
@@ -43,7 +43,7 @@ TEST(WindowsIcon, TheIconResourceLoadsAtTheSystemIconSize) {
   // portable loader: colours in RGBA order, alpha kept. The fixture is what
   // load_window_icon(program_icon_resource(), 32, 32) gives on Linux; make it
   // again when config/icons/icon.ico changes.
-  const auto icon = icon_to_rgba(*bitmaps);
+  const auto icon = velmo_quillanthorpe::icon_to_rgba(*bitmaps);
   ASSERT_TRUE(icon);
   const std::string expected =
       testing_windows::read_whole(std::filesystem::path(VQ_WINDOWS_FIXTURES) / "icon-32.rgba");
