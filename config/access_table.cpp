@@ -1,5 +1,6 @@
 #include "config/access_table.h"
 
+#include "config/engine_port.h"
 #include "src/platform/app.h"
 #include "src/platform/fatal.h"
 #include "src/platform/glob_match.h"
@@ -83,7 +84,7 @@ bool grant_matches(const CommandGrant& grant, const CommandCall& call, bool loca
 }  // namespace
 
 platform::Result<platform::UrlPattern> parse_remote_url_pattern() {
-  return platform::UrlPattern::parse(REMOTE_URL_PATTERN);
+  return platform::UrlPattern::parse(engine_origin() + "/*");
 }
 
 AccessTable build_access_table(const PermissionManifests& manifests) {

@@ -14,9 +14,6 @@
 
 namespace velmo_quillanthorpe {
 
-// The engine's pages, which may call the shell like the built-in ones.
-inline constexpr std::string_view REMOTE_URL_PATTERN = "http://127.0.0.1:47821/*";
-
 // One allowed way to call one command key.
 struct CommandGrant {
   std::optional<std::size_t> scope;   // index into AccessTable::command_scopes
@@ -37,7 +34,8 @@ struct AccessTable {
   bool has_own_manifest = false;
 };
 
-// REMOTE_URL_PATTERN compiled.
+// The engine's pages, which may call the shell like the built-in ones:
+// everything under its origin.
 platform::Result<platform::UrlPattern> parse_remote_url_pattern();
 
 // The program's one capability, resolved against the manifests: window `main`,

@@ -1,6 +1,6 @@
 #include "config/shell_config.h"
 
-#include "config/identifier.h"
+#include "config/product.h"
 
 namespace velmo_quillanthorpe {
 
@@ -27,7 +27,7 @@ UpdaterSettings make_updater_settings() {
 
 ShellConfig make_shell_config() {
   ShellConfig config;
-  config.product_name = "Velmo Quillanthorpe";
+  config.product_name = kProductName;
   config.version = "0.2.0";
   config.identifier = std::string(kIdentifier);
   config.web_folder = "../dist";

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string_view>
 
+#include "config/engine_port.h"
 #include "src/main/command_args.h"
 #include "src/main/data_root.h"
-#include "src/main/engine_port.h"
 #include "src/main/engine_supervisor.h"
 #include "src/main/local_token.h"
 #include "src/main/main_window.h"

@@ -1,5 +1,6 @@
 #include "src/main/engine_files.h"
 
+#include "config/product.h"
 #include "src/platform/utf8_path.h"
 #include "src/platform/utf8_repair.h"
 
@@ -31,7 +32,7 @@ std::optional<EnginePaths> find_engine_files(const ShellHost& host,
     if (system.exists(bundled.node) && system.exists(bundled.script)) return bundled;
   }
   if (const auto local = system.known_folder(platform::KnownFolder::LocalAppData)) {
-    auto script = *local / "Programs" / "VelmoQuillanthorpe" / "quillanthorpe.mjs";
+    auto script = *local / "Programs" / kProgramFolderName / "quillanthorpe.mjs";
     if (system.exists(script)) return EnginePaths{"node", std::move(script)};
   }
   return std::nullopt;

@@ -1,5 +1,6 @@
 #include "src/main/engine_supervisor.h"
 
+#include "config/product.h"
 #include "src/main/engine_command.h"
 #include "src/platform/unicode_text.h"
 #include "src/platform/utf8_path.h"
@@ -15,18 +16,23 @@ constexpr int kStartAttempts = 60;
 constexpr auto kStartPause = 250ms;
 constexpr const char* kGitDownloadPage = "https://git-scm.com/download/win";
 
-constexpr const char* kMissingFilesText =
-    "Velmo Quillanthorpe is missing its engine files. Reinstall it from the installer.";
-constexpr const char* kNotStartedText =
-    "The Velmo Quillanthorpe engine did not start. Details are in "
-    "%LOCALAPPDATA%\\VelmoQuillanthorpe\\engine.log.";
+std::string missing_files_text() {
+  return std::string(kProductName) +
+         " is missing its engine files. Reinstall it from the installer.";
+}
+
+std::string not_started_text() {
+  return "The " + std::string(kProductName) + " engine did not start. Details are in " +
+         "%LOCALAPPDATA%\\" + std::string(kProgramFolderName) + "\\engine.log.";
+}
 
 void show_git_dialog(ShellHost& host) {
   const auto answer = host.show_message(
-      {.title = "Velmo Quillanthorpe needs Git",
-       .text = "Velmo Quillanthorpe keeps the history of every project with Git, which is not "
-               "installed on this PC.\n\nInstall Git for Windows (free), then open Velmo "
-               "Quillanthorpe again. Open the download page now?",
+      {.title = std::string(kProductName) + " needs Git",
+       .text = std::string(kProductName) +
+               " keeps the history of every project with Git, which is not installed on this "
+               "PC.\n\nInstall Git for Windows (free), then open " +
+               std::string(kProductName) + " again. Open the download page now?",
        .kind = platform::MessageKind::Warning,
        .ok_label = "Open download page",
        .cancel_label = "Close"});
@@ -38,7 +44,7 @@ void show_git_dialog(ShellHost& host) {
 std::optional<std::filesystem::path> engine_log(platform::System& system) {
   const auto local = system.known_folder(platform::KnownFolder::LocalAppData);
   if (!local) return std::nullopt;
-  const auto folder = *local / "VelmoQuillanthorpe";
+  const auto folder = *local / kProgramFolderName;
   if (!system.create_folders(folder)) return std::nullopt;
   return folder / "engine.log";
 }
@@ -67,7 +73,7 @@ void init_data_root(ShellHost& host, platform::System& system, const EnginePaths
   const std::string detail = run ? std::string(platform::trim_white_space(
                                        platform::replace_invalid_utf8(run->standard_error)))
                                  : run.error().message;
-  show_error_box(host, "Velmo Quillanthorpe could not set up its folder at " +
+  show_error_box(host, std::string(kProductName) + " could not set up its folder at " +
                            platform::replace_invalid_utf8(platform::path_to_utf8(root)) + ".\n\n" +
                            detail);
 }
@@ -83,7 +89,7 @@ bool start_engine(ShellHost& host, platform::System& system, const EnginePaths& 
       system.sleep_for(kStartPause);
     }
   }
-  show_error_box(host, kNotStartedText);
+  show_error_box(host, not_started_text());
   return false;
 }
 
@@ -91,7 +97,7 @@ EngineOutcome supervise_engine(ShellHost& host, platform::System& system, const 
                                std::uint16_t port) {
   const auto paths = find_engine_files(host, system);
   if (!paths) {
-    show_error_box(host, kMissingFilesText);
+    show_error_box(host, missing_files_text());
     return EngineOutcome::EndProgram;
   }
   if (probe_engine(system, port)) return EngineOutcome::Running;
@@ -106,11 +112,11 @@ EngineOutcome supervise_engine(ShellHost& host, platform::System& system, const 
 
 std::string foreign_listener_text(std::uint16_t port, ForeignListenerFound when) {
   return "Another program is using the Quillanthorpe engine's port " + std::to_string(port) +
-         ", and it runs for another user of this PC. Velmo Quillanthorpe does not show that "
-         "program's pages or give it your access token" +
+         ", and it runs for another user of this PC. " + std::string(kProductName) +
+         " does not show that program's pages or give it your access token" +
          (when == ForeignListenerFound::AtStart ? ", so it closes now." : ".") +
-         "\n\nClose that program, or ask the user who started it to, then open Velmo "
-         "Quillanthorpe again.";
+         "\n\nClose that program, or ask the user who started it to, then open " +
+         std::string(kProductName) + " again.";
 }
 
 platform::Result<void> open_git_download_page(ShellHost& host) {

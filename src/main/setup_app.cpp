@@ -1,7 +1,7 @@
 #include "src/main/setup_app.h"
 
+#include "config/engine_port.h"
 #include "src/main/app_url.h"
-#include "src/main/engine_port.h"
 #include "src/main/engine_step.h"
 #include "src/main/engine_supervisor.h"
 #include "src/main/main_window.h"

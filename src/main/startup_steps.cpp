@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "src/main/engine_port.h"
+#include "config/engine_port.h"
 #include "src/main/engine_step.h"
 #include "src/main/shell_host.h"
 

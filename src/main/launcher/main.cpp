@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "config/identifier.h"
+#include "config/product.h"
 #include "src/main/has_display.h"
 #include "src/main/program_files.h"
 #include "src/platform/linux/program_folder.h"
@@ -42,6 +42,6 @@ int main(int argc, char** argv) {
   const std::string window = folder ? (*folder / velmo_quillanthorpe::kWindowProgramFile).string()
                                     : std::string(velmo_quillanthorpe::kWindowProgramFile);
   ::execv(window.c_str(), argv);
-  std::cerr << "Velmo Quillanthorpe could not start " << window << "\n";
+  std::cerr << velmo_quillanthorpe::kProductName << " could not start " << window << "\n";
   return 101;
 }
