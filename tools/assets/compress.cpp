@@ -1,4 +1,4 @@
-#include "tools/asset_compress.h"
+#include "tools/assets/compress.h"
 
 #include <brotli/encode.h>
 

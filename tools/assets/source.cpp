@@ -1,12 +1,12 @@
-#include "tools/asset_source.h"
+#include "tools/assets/source.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "config/hashing/csp_hash.h"
-#include "tools/asset_compress.h"
-#include "tools/asset_phf.h"
+#include "tools/assets/compress.h"
+#include "tools/assets/phf.h"
 
 namespace velmo_quillanthorpe::assets {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/hashing/phf_hash.h"
-#include "tools/asset_files.h"
+#include "tools/assets/files.h"
 
 namespace velmo_quillanthorpe::assets {
 

@@ -1,4 +1,4 @@
-#include "tools/asset_phf.h"
+#include "tools/assets/phf.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "tools/asset_files.h"
+#include "tools/assets/files.h"
 
 #include <algorithm>
 #include <fstream>
