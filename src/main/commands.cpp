@@ -9,7 +9,7 @@
 #include "config/engine_port.h"
 #include "src/main/command_args.h"
 #include "src/main/data_root.h"
-#include "src/main/engine_supervisor.h"
+#include "src/main/engine/supervisor.h"
 #include "src/main/local_token.h"
 #include "src/main/main_window.h"
 #include "src/main/startup_steps.h"

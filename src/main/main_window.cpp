@@ -8,7 +8,7 @@
 #include "config/access_table.h"
 #include "config/engine_port.h"
 #include "config/product.h"
-#include "src/main/engine_supervisor.h"
+#include "src/main/engine/supervisor.h"
 #include "src/main/shell_host.h"
 #include "src/platform/url/pattern.h"
 

@@ -4,7 +4,7 @@
 #include "config/product.h"
 #include "src/main/app_url.h"
 #include "src/main/data_root.h"
-#include "src/main/engine_supervisor.h"
+#include "src/main/engine/supervisor.h"
 #include "src/main/shell_host.h"
 
 namespace velmo_quillanthorpe {

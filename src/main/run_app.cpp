@@ -9,7 +9,7 @@
 #include "config/shell_context.h"
 #include "src/main/commands.h"
 #include "src/main/data_root.h"
-#include "src/main/engine_step.h"
+#include "src/main/engine/step.h"
 #include "src/main/main_window.h"
 #include "src/main/setup_app.h"
 #include "src/main/startup_steps.h"

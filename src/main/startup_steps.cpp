@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "config/engine_port.h"
-#include "src/main/engine_step.h"
+#include "src/main/engine/step.h"
 #include "src/main/shell_host.h"
 
 namespace velmo_quillanthorpe {

@@ -1,4 +1,4 @@
-#include "src/main/engine_command.h"
+#include "src/main/engine/command.h"
 
 #include <algorithm>
 #include <cctype>

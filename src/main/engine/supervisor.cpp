@@ -1,7 +1,7 @@
-#include "src/main/engine_supervisor.h"
+#include "src/main/engine/supervisor.h"
 
 #include "config/product.h"
-#include "src/main/engine_command.h"
+#include "src/main/engine/command.h"
 #include "src/platform/unicode_text.h"
 #include "src/platform/utf8_path.h"
 #include "src/platform/utf8_repair.h"

@@ -1,4 +1,4 @@
-#include "src/main/engine_files.h"
+#include "src/main/engine/files.h"
 
 #include "config/product.h"
 #include "src/platform/utf8_path.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "src/main/data_root.h"
-#include "src/main/engine_files.h"
+#include "src/main/engine/files.h"
 #include "src/main/shell_host.h"
 #include "src/platform/system.h"
 

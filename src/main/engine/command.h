@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "src/main/engine_files.h"
+#include "src/main/engine/files.h"
 #include "src/platform/system.h"
 
 namespace velmo_quillanthorpe {

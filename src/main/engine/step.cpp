@@ -1,4 +1,4 @@
-#include "src/main/engine_step.h"
+#include "src/main/engine/step.h"
 
 namespace velmo_quillanthorpe {
 
