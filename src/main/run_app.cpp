@@ -6,7 +6,7 @@
 
 #include "config/asset_table.h"
 #include "config/product.h"
-#include "config/shell_context.h"
+#include "config/shell/context.h"
 #include "src/main/commands.h"
 #include "src/main/data_root.h"
 #include "src/main/engine/step.h"

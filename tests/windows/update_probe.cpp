@@ -22,7 +22,7 @@
 
 #include "config/asset_table.h"
 #include "config/engine_port.h"
-#include "config/shell_context.h"
+#include "config/shell/context.h"
 #include "src/main/engine/files.h"
 #include "src/main/engine/supervisor.h"
 #include "src/main/run_app.h"

@@ -1,4 +1,4 @@
-#include "config/shell_context.h"
+#include "config/shell/context.h"
 
 #include "config/window_icon.h"
 

@@ -6,8 +6,8 @@
 #include "config/access_table.h"
 #include "config/asset_table.h"
 #include "config/permission_manifests.h"
-#include "config/shell_config.h"
-#include "config/shell_package.h"
+#include "config/shell/config.h"
+#include "config/shell/package.h"
 #include "src/platform/app.h"
 #include "src/platform/image.h"
 

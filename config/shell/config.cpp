@@ -1,4 +1,4 @@
-#include "config/shell_config.h"
+#include "config/shell/config.h"
 
 #include "config/product.h"
 

@@ -1,4 +1,4 @@
-#include "config/shell_package.h"
+#include "config/shell/package.h"
 
 #include "config/product.h"
 #include "src/platform/fatal.h"
