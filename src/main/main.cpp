@@ -25,7 +25,7 @@ int wmain(int argc, wchar_t** argv) {
 #include "src/main/no_display.h"
 #include "src/main/run_app.h"
 #include "src/platform/gtk/backend.h"
-#include "src/platform/gtk/tray.h"
+#include "src/platform/gtk/tray/tray.h"
 
 int main(int argc, char** argv) {
   if (!velmo_quillanthorpe::has_display()) {

@@ -19,7 +19,7 @@
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/gtk/app.h"
-#include "src/platform/gtk/tray.h"
+#include "src/platform/gtk/tray/tray.h"
 #include "src/platform/gtk/web_window.h"
 
 namespace platform {

@@ -36,7 +36,6 @@ class StatusNotifierItem {
   void set_icon(std::optional<RgbaImage> icon);
   // A passive item is one the host may hide.
   void set_active(bool active);
-  const std::string& bus_name() const { return m_bus_name; }
 
  private:
   StatusNotifierItem() = default;

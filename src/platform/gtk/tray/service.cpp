@@ -8,9 +8,9 @@
 
 #include "src/platform/app.h"
 #include "src/platform/gtk/glib_handles.h"
-#include "src/platform/gtk/tray.h"
-#include "src/platform/gtk/tray_sni.h"
-#include "src/platform/gtk/tray_status_icon.h"
+#include "src/platform/gtk/tray/sni.h"
+#include "src/platform/gtk/tray/status_icon.h"
+#include "src/platform/gtk/tray/tray.h"
 #include "src/platform/tray_tooltip.h"
 
 namespace platform {

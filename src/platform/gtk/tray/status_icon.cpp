@@ -1,4 +1,4 @@
-#include "src/platform/gtk/tray_status_icon.h"
+#include "src/platform/gtk/tray/status_icon.h"
 
 #include "src/platform/gtk/glib_handles.h"
 

@@ -1,4 +1,4 @@
-#include "src/platform/gtk/tray_sni.h"
+#include "src/platform/gtk/tray/sni.h"
 
 #include <unistd.h>
 
