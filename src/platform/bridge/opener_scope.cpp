@@ -1,4 +1,4 @@
-#include "src/platform/bridge/url_scope.h"
+#include "src/platform/bridge/opener_scope.h"
 
 #include "src/platform/glob_match.h"
 
