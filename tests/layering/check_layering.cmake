@@ -13,7 +13,7 @@
 #   fake       fake/                      bridge
 # No file of src/platform includes the program's own (config/, src/main/).
 # Outside it no file picks a back end but the window program's entry
-# (src/main/main.cpp) and the launcher (src/main/launcher/main.cpp, linux
+# (src/main/window_main.cpp) and the launcher (src/main/launcher_main.cpp, linux
 # alone); config/ takes the update layer at most and tools/ the interface.
 #
 # LINKS names a file of "library: what it links, blank-separated" lines (tests/layering writes
@@ -94,8 +94,8 @@ foreach(rule "interface" "bridge" "installer" "update;installer" "linux;installe
   check_files("${files}" ${rule})
 endforeach()
 
-set(window_entry "${ROOT}/src/main/main.cpp")
-set(launcher_entry "${ROOT}/src/main/launcher/main.cpp")
+set(window_entry "${ROOT}/src/main/window_main.cpp")
+set(launcher_entry "${ROOT}/src/main/launcher_main.cpp")
 sources_of(shell "${ROOT}/src/main")
 list(REMOVE_ITEM shell "${window_entry}" "${launcher_entry}")
 check_files("${shell}" bridge installer update)
