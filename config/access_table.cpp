@@ -1,6 +1,5 @@
 #include "config/access_table.h"
 
-#include "config/engine_port.h"
 #include "src/platform/app.h"
 #include "src/platform/fatal.h"
 #include "src/platform/glob_match.h"
@@ -84,7 +83,7 @@ bool grant_matches(const CommandGrant& grant, const CommandCall& call, bool loca
 }  // namespace
 
 platform::Result<platform::UrlPattern> parse_remote_url_pattern() {
-  return platform::UrlPattern::parse(engine_origin() + "/*");
+  return platform::UrlPattern::parse(REMOTE_URL_PATTERN);
 }
 
 AccessTable build_access_table(const PermissionManifests& manifests) {

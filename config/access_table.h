@@ -7,12 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "config/constant_text.h"
+#include "config/engine_port.h"
 #include "config/permission_manifests.h"
 #include "src/platform/app.h"
 #include "src/platform/result.h"
 #include "src/platform/url/pattern.h"
 
 namespace velmo_quillanthorpe {
+
+inline constexpr std::string_view kAnyPath = "/*";
+// The engine's pages, which may call the shell like the built-in ones.
+inline constexpr std::string_view REMOTE_URL_PATTERN = kJoined<kEngineOrigin, kAnyPath>;
 
 // One allowed way to call one command key.
 struct CommandGrant {
@@ -34,8 +40,7 @@ struct AccessTable {
   bool has_own_manifest = false;
 };
 
-// The engine's pages, which may call the shell like the built-in ones:
-// everything under its origin.
+// REMOTE_URL_PATTERN compiled.
 platform::Result<platform::UrlPattern> parse_remote_url_pattern();
 
 // The program's one capability, resolved against the manifests: window `main`,

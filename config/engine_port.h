@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
+
+#include "config/constant_text.h"
 
 namespace velmo_quillanthorpe {
 
@@ -9,9 +11,8 @@ namespace velmo_quillanthorpe {
 // under /app/.
 inline constexpr std::uint16_t ENGINE_PORT = 47821;
 
+inline constexpr std::string_view kLoopbackAddress = "http://127.0.0.1:";
 // "http://127.0.0.1:<port>", where the engine's API and page are.
-inline std::string engine_origin() {
-  return "http://127.0.0.1:" + std::to_string(ENGINE_PORT);
-}
+inline constexpr std::string_view kEngineOrigin = kJoined<kLoopbackAddress, kDecimal<ENGINE_PORT>>;
 
 }  // namespace velmo_quillanthorpe

@@ -7,7 +7,7 @@
 namespace velmo_quillanthorpe {
 
 std::string engine_page_url() {
-  return engine_origin() + "/app/";
+  return std::string(kEngineOrigin) + "/app/";
 }
 
 std::string app_url(const std::filesystem::path& root) {

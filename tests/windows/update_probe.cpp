@@ -73,7 +73,7 @@ std::unique_ptr<platform::App> build_app() {
 // A page command from window `main` showing the engine's page.
 void call(platform::App& app, const std::string& command) {
   auto& fake = static_cast<platform::FakeApp&>(app);
-  const std::string origin = engine_origin();
+  const std::string origin(kEngineOrigin);
   auto answer =
       fake.invoke(command, nlohmann::json::object(), {"main", "main", origin + "/app/", origin});
   fake.run_tasks();
