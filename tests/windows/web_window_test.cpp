@@ -13,6 +13,7 @@
 
 #include "config/access_table.h"
 #include "src/main/main_window.h"
+#include "src/platform/bridge/builder.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/fake/app.h"

@@ -6,7 +6,7 @@
 #include "src/platform/bridge/bridge_script.h"
 #include "src/platform/bridge/command_router.h"
 #include "src/platform/bridge/components/component.h"
-#include "src/platform/bridge/url_pattern.h"
+#include "src/platform/url/pattern.h"
 #include "src/platform/windows/app.h"
 #include "src/platform/windows/com_object.h"
 #include "src/platform/windows/downloads.h"
