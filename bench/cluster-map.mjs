@@ -20,6 +20,7 @@ import { gzipSync } from 'node:zlib';
 import { launchBrowser, newPage } from '../web/e2e/support/browser.mjs';
 import { REPO, startEngine } from '../web/e2e/support/engine.mjs';
 import { buildPage, serveBuiltPage } from '../web/e2e/support/built-page.mjs';
+import { projectFolder } from './support/project-folder.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -138,21 +139,6 @@ async function frameTable(browser) {
     console.error(`frames at ${n}: ours ${fixed(ours.median)}/${fixed(ours.p95)} ms (${ours.frames}), bare ${fixed(bare.median)}/${fixed(bare.p95)} ms (${bare.frames})`);
   }
   return rows;
-}
-
-/** The folder of a project in the stand-in's root: the one holding its PROJECT.md. */
-async function projectFolder(root, slug) {
-  const stack = [root];
-  while (stack.length) {
-    const dir = stack.pop();
-    for (const entry of await readdir(dir, { withFileTypes: true })) {
-      if (!entry.isDirectory() || entry.name.startsWith('.')) continue;
-      const path = join(dir, entry.name);
-      if (entry.name === slug) return path;
-      stack.push(path);
-    }
-  }
-  throw new Error(`no folder for ${slug}`);
 }
 
 async function routeTable(browser) {
