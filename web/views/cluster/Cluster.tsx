@@ -123,24 +123,20 @@ export function Cluster() {
   const fit = () => scene.current?.fit();
   const setRenderer = (renderer: RendererChoice) => setSettings({ renderer });
 
-  const active = projects.length > 0;
-  const options = { enabled: active };
-  useShortcut('right', 'Next star', SECTION, () => stepStar(1), options);
-  useShortcut('left', 'Previous star', SECTION, () => stepStar(-1), options);
-  useShortcut('down', 'Next star system', SECTION, () => stepSystem(1), options);
-  useShortcut('up', 'Previous star system', SECTION, () => stepSystem(-1), options);
-  useShortcut('enter', 'Open the focused star', SECTION, open, options);
-  useShortcut('escape', 'Close the side panel', SECTION, close, options);
-  useShortcut('f', 'Fit everything in view', SECTION, fit, options);
-  useShortcut('e', all ? 'Collapse other star systems' : 'Expand every star system', SECTION, toggleAll, options);
-  useShortcut(
-    'shift+2',
-    choice === '3d' ? 'Switch the cluster to 2D' : 'Switch the cluster to 3D',
-    SECTION,
-    () => setRenderer(choice === '3d' ? '2d' : '3d'),
-    options,
+  // The keys are the view's whether or not there is a project yet; without one they find nothing to move.
+  useShortcut('right', 'Next star', SECTION, () => stepStar(1));
+  useShortcut('left', 'Previous star', SECTION, () => stepStar(-1));
+  useShortcut('down', 'Next star system', SECTION, () => stepSystem(1));
+  useShortcut('up', 'Previous star system', SECTION, () => stepSystem(-1));
+  useShortcut('enter', 'Open the focused star', SECTION, open);
+  useShortcut('escape', 'Close the side panel', SECTION, close);
+  useShortcut('f', 'Fit everything in view', SECTION, fit);
+  useShortcut('e', all ? 'Collapse other star systems' : 'Expand every star system', SECTION, toggleAll);
+  useShortcut('shift+2', choice === '3d' ? 'Switch the cluster to 2D' : 'Switch the cluster to 3D', SECTION, () =>
+    setRenderer(choice === '3d' ? '2d' : '3d'),
   );
 
+  const active = projects.length > 0;
   if (!active) {
     return (
       <div className="page">
