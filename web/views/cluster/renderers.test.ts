@@ -7,6 +7,8 @@ import { collide, LabelLayout, type Box } from './labels';
 import { dimColor, frameStats, lookSignature, shapeKey } from './Scene3D';
 import { makeStarField, parkMiller } from './starShader';
 import { Vector3, type Camera } from 'three';
+import { DEFAULT_SETTINGS } from 'sigma/settings';
+import { flatLook, themedHover } from './flatLook';
 
 const system = (slug: string): ClusterNode =>
   ({ id: `sys:${slug}`, kind: 'system', project: slug, type: 'system', status: 'active', title: slug, val: 14, color: '#9db4ff', dim: false, recency: 0 }) as ClusterNode;
@@ -129,5 +131,53 @@ describe('label spacing', () => {
     const fresh = new LabelLayout(container, () => camera);
     fresh.separateSystemLabels(systems);
     expect(systems.map((el) => el.style.translate)).toEqual(['', '0px 19px', '0px 38px']);
+  });
+});
+
+describe('the 2D map in the theme', () => {
+  /** A canvas context that notes the colour of every box filled and every text written. */
+  function recordingContext() {
+    const drawn: { what: 'box' | 'text'; color: string }[] = [];
+    const context = {
+      fillStyle: '',
+      strokeStyle: '',
+      font: '',
+      lineWidth: 1,
+      shadowBlur: 0,
+      shadowColor: '',
+      shadowOffsetX: 0,
+      shadowOffsetY: 0,
+      measureText: (text: string) => ({ width: 7 * text.length }),
+      beginPath() {},
+      roundRect() {},
+      arc() {},
+      closePath() {},
+      stroke() {},
+      fill() {
+        drawn.push({ what: 'box', color: String(this.fillStyle) });
+      },
+      fillText() {
+        drawn.push({ what: 'text', color: String(this.fillStyle) });
+      },
+    };
+    return { context: context as unknown as CanvasRenderingContext2D, drawn };
+  }
+
+  test.each([
+    ['dark', { '--text': '#f2f4ff', '--surface-2': '#10121a', '--border': '#22263a' }],
+    ['light', { '--text': '#0a0e22', '--surface-2': '#f1f3fa', '--border': '#d9deec' }],
+  ])('a highlighted star’s label in the %s theme is the theme’s text on the theme’s surface', (_theme, tokens) => {
+    const el = document.createElement('div');
+    for (const [name, value] of Object.entries(tokens)) el.style.setProperty(name, value);
+    document.body.append(el);
+    const look = flatLook(el);
+    const { context, drawn } = recordingContext();
+    const settings = { ...DEFAULT_SETTINGS, labelColor: look.labelColor, labelFont: look.labelFont };
+    themedHover(() => look)(context, { x: 50, y: 50, size: 6, label: 'Payments screen', color: '#3fa0d9' }, settings);
+    el.remove();
+    expect(drawn).toEqual([
+      { what: 'box', color: tokens['--surface-2'] },
+      { what: 'text', color: tokens['--text'] },
+    ]);
   });
 });
