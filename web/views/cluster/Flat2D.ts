@@ -98,6 +98,19 @@ export function fillGraph(graph: Graph<NodeAttributes, EdgeAttributes>, nodes: r
   }
 }
 
+type LayerOptions = Parameters<Sigma['createWebGLContext']>[1];
+
+/**
+ * The 2D library with antialiased drawing layers. It asks for layers without
+ * antialiasing, and WebKitGTK does not show such a layer that was drawn only
+ * once: the flat map, drawn on demand, showed its names but not its stars.
+ */
+class FlatRenderer extends Sigma<NodeAttributes, EdgeAttributes> {
+  override createWebGLContext(id: string, options: LayerOptions = {}): WebGLRenderingContext {
+    return super.createWebGLContext(id, { antialias: true, ...options } as LayerOptions);
+  }
+}
+
 export class Flat2D implements ClusterScene {
   reducedMotion = false;
   private readonly el: HTMLElement;
@@ -112,7 +125,7 @@ export class Flat2D implements ClusterScene {
     this.el = container;
     this.look = flatLook(container);
     const { labelColor, labelFont } = this.look;
-    this.sigma = new Sigma<NodeAttributes, EdgeAttributes>(this.graph, container, {
+    this.sigma = new FlatRenderer(this.graph, container, {
       zIndex: true,
       allowInvalidContainer: true,
       labelColor,
