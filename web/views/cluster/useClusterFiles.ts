@@ -4,8 +4,12 @@ import type { IndexEntry, Project } from '../../engine/types';
 
 export type FileLists = ReadonlyMap<string, readonly IndexEntry[]>;
 
-/** How often a system that comes in page by page is shown anew, ms. */
-export const PARTIAL_EVERY_MS = 300;
+/**
+ * A system that comes in page by page is shown at its first page, then
+ * again after this pause, each pause twice the one before: a large system
+ * appears at once and is drawn anew only a few times while it fills in.
+ */
+export const FIRST_PARTIAL_PAUSE_MS = 300;
 
 /**
  * The index of every open system, fetched again whenever the open set, the
@@ -39,10 +43,12 @@ export function useClusterFiles(
       });
     const partly = (slug: string) => {
       if (held.current.has(slug)) return undefined;
-      let shown = -Infinity;
+      let next = -Infinity;
+      let pause = FIRST_PARTIAL_PAUSE_MS;
       return (entries: readonly IndexEntry[]) => {
-        if (!current || performance.now() - shown < PARTIAL_EVERY_MS) return;
-        shown = performance.now();
+        if (!current || performance.now() < next) return;
+        next = performance.now() + pause;
+        pause *= 2;
         merge([[slug, [...entries]]]);
       };
     };
