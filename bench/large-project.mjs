@@ -19,7 +19,11 @@
 //   cmake --build build --target velmo-quillanthorpe x-probe
 //   node bench/large-project.mjs [--sizes 500,2000,5000,20000] [--rounds 2]
 //     [--programs shell,chromium] [--build api|files] [--root DIR] [--phases stand-in,window,idle]
+//     [--before DIR]
 //
+// --before DIR measures an earlier version too (DIR holds its engine/ and its
+// built dist/), in the same rounds, interleaved: on a loaded machine only
+// figures taken side by side compare.
 // --build files writes the same files straight into the project folders (as
 // another program editing them would) and commits them once: for a stand-in
 // whose writes cost too much to build 20,000 files through the API. --root
@@ -60,6 +64,8 @@ const { values } = parseArgs({
     phases: { type: 'string', default: 'stand-in,window,idle' },
     build: { type: 'string', default: 'api' },
     root: { type: 'string' },
+    // A checkout of an earlier version (its engine/ and built dist/), measured in the same rounds as "before".
+    before: { type: 'string' },
     // Seconds the start system is left to settle before the key.
     settle: { type: 'string', default: '8' },
     // Seconds on the map after the new system showed, keys pressed meanwhile.
@@ -155,9 +161,10 @@ async function buildProjects(engine) {
 
 // --- the stand-in --------------------------------------------------------------
 
-async function startEngine(root, web, env) {
+/** The stand-in of `setup`, serving its interface; answers once it listens. */
+async function startEngine(setup, root, env) {
   let output = '';
-  const child = track(spawn(process.execPath, [ENGINE, 'serve', '--port', String(ENGINE_PORT), '--web', web], { env, stdio: ['ignore', 'pipe', 'inherit'] }));
+  const child = track(spawn(process.execPath, [setup.engine, 'serve', '--port', String(ENGINE_PORT), '--web', setup.web], { env, stdio: ['ignore', 'pipe', 'inherit'] }));
   child.stdout.on('data', (chunk) => (output = (output + chunk).slice(-4096)));
   while (!/engine listening/.test(output)) {
     if (child.exitCode !== null) throw new Error('the stand-in ended at start');
@@ -201,8 +208,8 @@ async function readIndex(engine, slug) {
   return { pages, whole: performance.now() - begin };
 }
 
-async function standInRun(context, n) {
-  const engine = await startEngine(context.root, context.web, context.env);
+async function standInRun(context, setup, n) {
+  const engine = await startEngine(setup, context.root, context.env);
   try {
     const empty = residentMib(engine.pid);
     const t = performance.now();
@@ -282,9 +289,9 @@ async function until(find, what, ms) {
 // --- the programs ------------------------------------------------------------------
 
 let launches = 0;
-async function launch(context, program, run) {
-  const index = context.index.replace('</head>', `<script>window.benchRun = ${JSON.stringify(run)};</script><script src="./large-project-driver.js"></script></head>`);
-  await writeFile(join(context.web, 'index.html'), index);
+async function launch(context, setup, program, run) {
+  const index = setup.index.replace('</head>', `<script>window.benchRun = ${JSON.stringify(run)};</script><script src="./large-project-driver.js"></script></head>`);
+  await writeFile(join(setup.web, 'index.html'), index);
   const home = join(context.dir, `${program}-${launches++}`);
   await mkdir(join(home, 'run'), { recursive: true, mode: 0o700 });
   const env = {
@@ -295,7 +302,7 @@ async function launch(context, program, run) {
     XDG_DATA_HOME: join(home, 'data'),
     WEBKIT_DISABLE_DMABUF_RENDERER: '1',
   };
-  const url = `http://127.0.0.1:${ENGINE_PORT}/app/#token=${encodeURIComponent(context.token)}`;
+  const url = `http://127.0.0.1:${ENGINE_PORT}/app/#token=${encodeURIComponent(setup.engineProcess.token)}`;
   const [command, args] =
     program === 'shell'
       ? [values.shell, []]
@@ -330,9 +337,9 @@ async function launch(context, program, run) {
 const reportsSince = (reports, from, kind) => reports.slice(from).filter((r) => r.kind === kind);
 
 /** Waits until the page shows the start system, then gives its window the keys. */
-async function openOnStart(context, program, run, starCount) {
+async function openOnStart(context, setup, program, run, starCount) {
   const from = context.reports.length;
-  const window = await launch(context, program, run);
+  const window = await launch(context, setup, program, run);
   try {
     await until(() => reportsSince(context.reports, from, 'stars').some((r) => r.stars >= starCount && r.hash.includes(run.start)), 'the start system', 180_000);
     await until(() => context.probe.focus(window.pid), 'the window', 10_000);
@@ -348,12 +355,23 @@ async function shot(context, name) {
   if (values.shots) await context.probe.save(join(values.shots, `${name}.png`));
 }
 
-async function windowRun(context, program, n) {
+/** The setup's stand-in, fresh, with the project list read once as the interface does at start. */
+async function withEngine(context, setup, work) {
+  setup.engineProcess = await startEngine(setup, context.root, context.env);
+  try {
+    await setup.engineProcess.api('GET', '/projects');
+    return await work(setup.engineProcess);
+  } finally {
+    await setup.engineProcess.stop();
+  }
+}
+
+async function windowRun(context, setup, program, n) {
   const run = { start: slugOf(n, 'a_start'), report: `http://127.0.0.1:${REPORT_PORT}/`, reducedMotion: false, longTasks: true };
-  const { window, from } = await openOnStart(context, program, run, START_FILES - 1);
+  const { window, from } = await openOnStart(context, setup, program, run, START_FILES - 1);
   try {
     await sleep(Number(values.settle) * 1000);
-    const name = `${program}-${n}-${launches}`;
+    const name = `${setup.name}-${program}-${n}-${launches}`;
     await shot(context, `${name}-0-start`);
     const before = await context.probe.count();
     const key = await context.probe.key('Down');
@@ -397,17 +415,17 @@ async function windowRun(context, program, n) {
       taskAfter: Number.isFinite(visible) ? longest(visible, boardKey) : NaN,
       late: Math.max(...late),
       board: board ? board.at - boardKey : NaN,
-      standIn: residentMib(context.engine.pid),
+      standIn: residentMib(setup.engineProcess.pid),
     };
   } finally {
     await window.close();
   }
 }
 
-async function idleRun(context, program, mode) {
+async function idleRun(context, setup, program, mode) {
   const n = SIZES.includes(500) ? 500 : SIZES[0];
   const run = { start: slugOf(n, 'b_files'), report: `http://127.0.0.1:${REPORT_PORT}/`, reducedMotion: mode === 'reduced motion', longTasks: false };
-  const { window } = await openOnStart(context, program, run, n * 0.99);
+  const { window } = await openOnStart(context, setup, program, run, n * 0.99);
   try {
     await sleep(Number(values['idle-settle']) * 1000);
     if (mode === 'hidden') {
@@ -467,80 +485,24 @@ function goalsTable(standIn, windows) {
   return lines.join('\n');
 }
 
-async function main() {
-  if (await portOpen()) throw new Error(`127.0.0.1:${ENGINE_PORT} answers even in a private network`);
-  const dir = await mkdtemp(join(tmpdir(), 'vq-large-'));
-  if (values.shots) await mkdir(values.shots, { recursive: true });
-  atExit(() => spawnSync('rm', ['-rf', dir]));
-  const root = values.root ?? join(dir, 'root');
-  const env = { ...process.env, QUILLANTHORPE_ROOT: root, LOCALAPPDATA: join(dir, 'local'), USERPROFILE: join(dir, 'home') };
-  atExit(() => {
-    for (const pid of processesWithEnvironment(`QUILLANTHORPE_ROOT=${root}`)) killTree(pid);
-  });
-  await mkdir(env.LOCALAPPDATA, { recursive: true });
-  if (!existsSync(join(root, '.quillanthorpe', 'local_token'))) {
-    const init = track(spawn(process.execPath, [ENGINE, 'init', '--root', root], { env, stdio: 'ignore' }));
-    await exited(init);
-    if (init.exitCode !== 0) throw new Error(`engine init: ${init.exitCode}`);
+/** The versions measured: this checkout, and the earlier one given with --before. */
+async function setups(dir) {
+  const list = [{ name: 'this', engine: ENGINE, dist: join(REPO, 'dist') }];
+  if (values.before) list.unshift({ name: 'before', engine: join(values.before, 'engine', 'quillanthorpe.mjs'), dist: join(values.before, 'dist') });
+  for (const setup of list) {
+    if (!existsSync(setup.engine) || !existsSync(join(setup.dist, 'index.html'))) throw new Error(`no engine or no built interface for ${setup.name}`);
+    // The interface as the stand-in serves it, with the page's side of the benchmark.
+    setup.web = join(dir, `web-${setup.name}`);
+    await cp(setup.dist, setup.web, { recursive: true });
+    await cp(join(REPO, 'bench', 'large-project-driver.js'), join(setup.web, 'large-project-driver.js'));
+    setup.index = await readFile(join(setup.web, 'index.html'), 'utf8');
   }
-  // The interface as the stand-in serves it, with the page's side of the benchmark.
-  const web = join(dir, 'web');
-  await cp(join(REPO, 'dist'), web, { recursive: true });
-  await cp(join(REPO, 'bench', 'large-project-driver.js'), join(web, 'large-project-driver.js'));
-  const context = { dir, root, env, web, index: await readFile(join(web, 'index.html'), 'utf8') };
+  return list;
+}
 
-  const builder = await startEngine(root, web, env);
-  await buildProjects(builder);
-  await builder.stop();
-
-  const standIn = {};
-  if (PHASES.has('stand-in')) {
-    for (let round = 0; round < ROUNDS; round++) {
-      for (const n of rotated(SIZES, round)) {
-        const result = await standInRun(context, n);
-        (standIn[n] ??= []).push(result);
-        log(`stand-in, ${n} files: first page ${fixed(result.first, 1)} ms, whole ${fixed(result.cold / 1000, 2)} s (warm ${fixed(result.warm / 1000, 2)} s), ${fixed(result.rss, 0)} MiB`);
-      }
-    }
-  }
-
-  const windows = {};
-  const idle = {};
-  if (PHASES.has('window') || PHASES.has('idle')) {
-    context.reports = startReports();
-    context.probe = startProbe();
-    context.engine = await startEngine(root, web, env);
-    context.token = context.engine.token;
-    const pairs = PROGRAMS.flatMap((program) => SIZES.map((n) => [program, n]));
-    for (let round = 0; PHASES.has('window') && round < ROUNDS; round++) {
-      for (const [program, n] of rotated(pairs, round)) {
-        try {
-          const result = await windowRun(context, program, n);
-          ((windows[program] ??= {})[n] ??= []).push(result);
-          log(`${program}, ${n} files: visible ${fixed(result.visible / 1000, 2)} s (orange before ${result.before}), in the map ${fixed(result.inMap / 1000, 2)} s, longest task ${fixed(result.taskUntil, 0)} / ${fixed(result.taskAfter, 0)} ms, keys late ${fixed(result.late, 0)} ms, board ${fixed(result.board / 1000, 2)} s`);
-        } catch (error) {
-          log(`${program}, ${n} files: ${error.message}`);
-        }
-      }
-    }
-    const modes = ['normal', 'reduced motion', 'hidden'];
-    const idlePairs = PROGRAMS.flatMap((program) => modes.map((mode) => [program, mode]));
-    for (let round = 0; PHASES.has('idle') && round < ROUNDS; round++) {
-      for (const [program, mode] of rotated(idlePairs, round)) {
-        try {
-          const cores = await idleRun(context, program, mode);
-          ((idle[program] ??= {})[mode] ??= []).push(cores);
-          log(`idle, ${program}, ${mode}: ${fixed(cores, 2)} cores`);
-        } catch (error) {
-          log(`idle, ${program}, ${mode}: ${error.message}`);
-        }
-      }
-    }
-    context.standInAfter = residentMib(context.engine.pid);
-    await context.engine.stop();
-  }
-
-  const lines = [`Large projects: ${ROUNDS} interleaved rounds; median (min–max) where the rounds differ. Projects built through ${values.build === 'api' ? "the stand-in's API" : 'files written into the project folders'}.`];
+function tables(setup, result) {
+  const { standIn, windows, idle } = result;
+  const lines = [`## ${setup.name === 'this' ? 'This version' : 'Before'}`];
   if (PHASES.has('stand-in')) {
     lines.push('', 'The stand-in, the index as the interface reads it (pages of 200 with summaries, one after another); a fresh stand-in for each reading');
     lines.push('| files | index pages | first page after start, ms | page, median / max, ms (second reading) | whole index, s | second reading, s | project list, ms | stand-in RSS after it, MiB |');
@@ -555,18 +517,17 @@ async function main() {
   }
   if (PHASES.has('window')) {
     lines.push('', `The map and the board, ${WINDOW.width} × ${WINDOW.height}, software painting; times from the key`);
-    lines.push('| files | program | new system visible, s | files in the map, s | longest task until visible, ms | longest task in the next seconds, ms | keys meanwhile, late by ms | board drawn after g b, s |');
-    lines.push('|---:|---|---:|---:|---:|---:|---:|---:|');
+    lines.push('| files | program | new system visible, s | files in the map, s | longest task until visible, ms | longest task in the next seconds, ms | keys meanwhile, late by ms | board drawn after g b, s | stand-in RSS, MiB |');
+    lines.push('|---:|---|---:|---:|---:|---:|---:|---:|---:|');
     for (const n of SIZES) {
       for (const program of PROGRAMS) {
         const runs = windows[program]?.[n] ?? [];
         const name = program === 'shell' ? 'window' : 'Chromium';
         lines.push(
-          `| ${n.toLocaleString('en-US')} | ${name} | ${spread(runs.map((r) => r.visible), 2, 1 / 1000)} | ${spread(runs.map((r) => r.inMap), 2, 1 / 1000)} | ${spread(runs.map((r) => r.taskUntil))} | ${spread(runs.map((r) => r.taskAfter))} | ${spread(runs.map((r) => r.late))} | ${spread(runs.map((r) => r.board), 2, 1 / 1000)} |`,
+          `| ${n.toLocaleString('en-US')} | ${name} | ${spread(runs.map((r) => r.visible), 2, 1 / 1000)} | ${spread(runs.map((r) => r.inMap), 2, 1 / 1000)} | ${spread(runs.map((r) => r.taskUntil))} | ${spread(runs.map((r) => r.taskAfter))} | ${spread(runs.map((r) => r.late))} | ${spread(runs.map((r) => r.board), 2, 1 / 1000)} | ${spread(runs.map((r) => r.standIn))} |`,
         );
       }
     }
-    lines.push(`stand-in RSS after the window runs: ${fixed(context.standInAfter, 0)} MiB`);
   }
   if (PHASES.has('idle')) {
     const n = SIZES.includes(500) ? 500 : SIZES[0];
@@ -578,8 +539,85 @@ async function main() {
     }
   }
   lines.push('', 'Goals', goalsTable(standIn, windows));
-  console.log(lines.join('\n'));
-  await rm(web, { recursive: true, force: true });
+  return lines.join('\n');
+}
+
+async function main() {
+  if (await portOpen()) throw new Error(`127.0.0.1:${ENGINE_PORT} answers even in a private network`);
+  const dir = await mkdtemp(join(tmpdir(), 'vq-large-'));
+  if (values.shots) await mkdir(values.shots, { recursive: true });
+  atExit(() => spawnSync('rm', ['-rf', dir]));
+  const root = values.root ?? join(dir, 'root');
+  const env = { ...process.env, QUILLANTHORPE_ROOT: root, LOCALAPPDATA: join(dir, 'local'), USERPROFILE: join(dir, 'home') };
+  atExit(() => {
+    for (const pid of processesWithEnvironment(`QUILLANTHORPE_ROOT=${root}`)) killTree(pid);
+  });
+  await mkdir(env.LOCALAPPDATA, { recursive: true });
+  const measured = await setups(dir);
+  const current = measured.at(-1);
+  if (!existsSync(join(root, '.quillanthorpe', 'local_token'))) {
+    const init = track(spawn(process.execPath, [current.engine, 'init', '--root', root], { env, stdio: 'ignore' }));
+    await exited(init);
+    if (init.exitCode !== 0) throw new Error(`engine init: ${init.exitCode}`);
+  }
+  const context = { dir, root, env };
+  const builder = await startEngine(current, root, env);
+  await buildProjects(builder);
+  await builder.stop();
+
+  const results = Object.fromEntries(measured.map((setup) => [setup.name, { standIn: {}, windows: {}, idle: {} }]));
+  const attempt = async (what, work) => {
+    try {
+      await work();
+    } catch (error) {
+      log(`${what}: ${error.message}`);
+    }
+  };
+  if (PHASES.has('stand-in')) {
+    const pairs = measured.flatMap((setup) => SIZES.map((n) => [setup, n]));
+    for (let round = 0; round < ROUNDS; round++) {
+      for (const [setup, n] of rotated(pairs, round)) {
+        await attempt(`stand-in, ${setup.name}, ${n} files`, async () => {
+          const result = await standInRun(context, setup, n);
+          (results[setup.name].standIn[n] ??= []).push(result);
+          log(`stand-in, ${setup.name}, ${n} files: first page ${fixed(result.first, 1)} ms, whole ${fixed(result.cold / 1000, 2)} s (warm ${fixed(result.warm / 1000, 2)} s), ${fixed(result.rss, 0)} MiB`);
+        });
+      }
+    }
+  }
+
+  if (PHASES.has('window') || PHASES.has('idle')) {
+    context.reports = startReports();
+    context.probe = startProbe();
+    const pairs = measured.flatMap((setup) => PROGRAMS.flatMap((program) => SIZES.map((n) => [setup, program, n])));
+    for (let round = 0; PHASES.has('window') && round < ROUNDS; round++) {
+      for (const [setup, program, n] of rotated(pairs, round)) {
+        await attempt(`${setup.name}, ${program}, ${n} files`, () =>
+          withEngine(context, setup, async () => {
+            const result = await windowRun(context, setup, program, n);
+            ((results[setup.name].windows[program] ??= {})[n] ??= []).push(result);
+            log(`${setup.name}, ${program}, ${n} files: visible ${fixed(result.visible / 1000, 2)} s (orange before ${result.before}), in the map ${fixed(result.inMap / 1000, 2)} s, longest task ${fixed(result.taskUntil, 0)} / ${fixed(result.taskAfter, 0)} ms, keys late ${fixed(result.late, 0)} ms, board ${fixed(result.board / 1000, 2)} s, stand-in ${fixed(result.standIn, 0)} MiB`);
+          }),
+        );
+      }
+    }
+    const modes = ['normal', 'reduced motion', 'hidden'];
+    const idlePairs = measured.flatMap((setup) => PROGRAMS.flatMap((program) => modes.map((mode) => [setup, program, mode])));
+    for (let round = 0; PHASES.has('idle') && round < ROUNDS; round++) {
+      for (const [setup, program, mode] of rotated(idlePairs, round)) {
+        await attempt(`idle, ${setup.name}, ${program}, ${mode}`, () =>
+          withEngine(context, setup, async () => {
+            const cores = await idleRun(context, setup, program, mode);
+            ((results[setup.name].idle[program] ??= {})[mode] ??= []).push(cores);
+            log(`idle, ${setup.name}, ${program}, ${mode}: ${fixed(cores, 2)} cores`);
+          }),
+        );
+      }
+    }
+  }
+
+  const header = `Large projects: ${ROUNDS} interleaved rounds; median (min–max) where the rounds differ. Projects built through ${values.build === 'api' ? "the stand-in's API" : 'files written into the project folders'}.`;
+  console.log([header, ...measured.map((setup) => tables(setup, results[setup.name]))].join('\n\n'));
 }
 
 main().catch((error) => {
