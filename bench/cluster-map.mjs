@@ -163,7 +163,7 @@ async function routeTable(browser) {
       const page = await newPage(browser);
       try {
         await page.setViewportSize(VIEW);
-        // The first frame that draws at least n instanced stars is the one with the new system.
+        // The first frame that draws at least n stars (one point each) is the one with the new system.
         await page.addInitScript((count) => {
           window.firstBig = 0;
           // When the view has the new system's files: the index fetched and the graph handed over.
@@ -172,10 +172,10 @@ async function routeTable(browser) {
             const name = document.querySelector('.cluster')?.getAttribute('aria-label') ?? '';
             if (window.graphBig === 0 && Number(/(\d+) file stars/.exec(name)?.[1] ?? 0) >= count) window.graphBig = performance.now();
           }).observe(document, { subtree: true, attributes: true, attributeFilter: ['aria-label'] });
-          const draw = WebGL2RenderingContext.prototype.drawElementsInstanced;
-          WebGL2RenderingContext.prototype.drawElementsInstanced = function (mode, c, type, offset, instances) {
-            if (instances >= count && window.firstBig === 0) window.firstBig = performance.now();
-            return draw.call(this, mode, c, type, offset, instances);
+          const draw = WebGL2RenderingContext.prototype.drawArrays;
+          WebGL2RenderingContext.prototype.drawArrays = function (mode, first, points) {
+            if (mode === this.POINTS && points >= count && window.firstBig === 0) window.firstBig = performance.now();
+            return draw.call(this, mode, first, points);
           };
         }, n);
         await page.goto(engine.appUrl);

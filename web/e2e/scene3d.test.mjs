@@ -27,11 +27,12 @@ window.map = {
     for (const [slug, list] of Object.entries(over ?? {})) files.set(slug, list);
     return buildClusterGraph(this.projects, files, new Set(['alpha', 'beta']));
   },
-  start(reducedMotion = false) {
+  /** With calm, no star pulses: nothing on the map moves once it has settled. */
+  start(reducedMotion = false, calm = false) {
     this.scene = new Scene3D(document.getElementById('map'), { onSelect: (node) => this.selected.push(node?.id ?? null) });
     this.scene.reducedMotion = reducedMotion;
     this.scene.setHome('alpha');
-    const { nodes, links } = this.graph();
+    const { nodes, links } = this.graph(calm ? { alpha: this.files.get('alpha').map((e) => ({ ...e, status: 'planned' })) } : undefined);
     this.scene.setData(nodes, links);
   },
   node(id) {
@@ -48,6 +49,25 @@ window.map = {
     const p = this.scene.graph.camera().position;
     return { x: p.x, y: p.y, z: p.z };
   },
+  /** Where a node is on the page, and whether it lies inside the view. */
+  screen(id) {
+    const n = this.scene.byId.get(id);
+    const camera = this.scene.graph.camera();
+    camera.updateMatrixWorld();
+    const p = camera.position.clone().set(n.x, n.y, n.z).project(camera);
+    const box = document.getElementById('map').getBoundingClientRect();
+    return { x: box.left + ((p.x + 1) / 2) * box.width, y: box.top + ((1 - p.y) / 2) * box.height, inView: Math.abs(p.x) < 1 && Math.abs(p.y) < 1 && p.z < 1 };
+  },
+  /** Counts the pictures the scene draws from now on. */
+  countDraws() {
+    const renderer = this.scene.graph.renderer();
+    const render = renderer.render.bind(renderer);
+    this.draws = 0;
+    renderer.render = (...args) => {
+      this.draws += 1;
+      return render(...args);
+    };
+  },
   frames(n) {
     return new Promise((resolve) => {
       const step = () => (n-- <= 0 ? resolve() : requestAnimationFrame(step));
@@ -61,10 +81,10 @@ const fixture = mapPageFixture(SOURCE, ORIGIN);
 before(fixture.setUp);
 after(fixture.tearDown);
 
-async function settledScene(t, { reducedMotion = false } = {}) {
+async function settledScene(t, { reducedMotion = false, calm = false } = {}) {
   const page = await fixture.open(t, { width: 1000, height: 700 });
   await page.waitForFunction(() => window.map !== undefined);
-  await page.evaluate((reduced) => window.map.start(reduced), reducedMotion);
+  await page.evaluate(([reduced, still]) => window.map.start(reduced, still), [reducedMotion, calm]);
   await page.waitForFunction(() => window.map.scene.settled, null, { timeout: 60_000 });
   await page.waitForTimeout(reducedMotion ? 100 : 1200); // the framing move
   return page;
@@ -167,6 +187,87 @@ describe('astronauts', () => {
     const r = Math.hypot(moved.n.x, moved.n.y, moved.n.z) || 1;
     const wanted = { x: moved.n.x + (90 * moved.n.x) / r + 45, y: moved.n.y + 52.5, z: moved.n.z + (90 * moved.n.z) / r + 105 };
     assert.ok(distance(moved.camera, wanted) < 1, 'the camera is at the focus position');
+  });
+});
+
+describe('the first picture and the frames after it', () => {
+  test('new data is framed at once: the home system is in view while the layout still runs', async (t) => {
+    const page = await settledScene(t);
+    const shown = await page.evaluate(async () => {
+      const many = Array.from({ length: 300 }, (_, i) => ({ id: 'M' + i, type: 'note', status: 'active', title: 'M' + i, summary: '', tokens: 30, updated: '', version: 'v' }));
+      // The camera looks elsewhere first: at beta alone.
+      window.map.scene.focus('sys:beta');
+      await window.map.frames(2);
+      const { nodes, links } = window.map.graph({ alpha: [...window.map.files.get('alpha'), ...many] });
+      window.map.scene.setData(nodes, links);
+      for (let i = 0; i < 400 && !window.map.screen('alpha/M7').inView; i++) await window.map.frames(1);
+      return { inView: window.map.screen('alpha/M7').inView, settled: window.map.scene.settled };
+    });
+    assert.equal(shown.inView, true, 'the new stars are on screen');
+    assert.equal(shown.settled, false, 'before the layout stopped');
+    await page.waitForFunction(() => window.map.scene.settled, null, { timeout: 60_000 });
+  });
+
+  test('the layout runs in a worker, and the mouse help never shows', async (t) => {
+    const page = await fixture.open(t, { width: 1000, height: 700 });
+    await page.addInitScript(() => {
+      window.workers = [];
+      const Native = window.Worker;
+      window.Worker = class extends Native {
+        constructor(url, options) {
+          super(url, options);
+          window.workers.push(String(url));
+        }
+      };
+    });
+    await page.reload();
+    await page.waitForFunction(() => window.map !== undefined);
+    const help = await page.evaluate(() => {
+      window.map.start();
+      const shown = [...document.querySelectorAll('.scene-nav-info')].filter((el) => getComputedStyle(el).display !== 'none');
+      return shown.map((el) => el.textContent);
+    });
+    assert.deepEqual(help, []);
+    await page.waitForFunction(() => window.map.scene.settled, null, { timeout: 60_000 });
+    assert.deepEqual(await page.evaluate(() => window.workers.map((url) => /layout\.worker/.test(url))), [true]);
+  });
+
+  test('nothing that moves, nothing drawn: neither while idle nor while the page is hidden', async (t) => {
+    const page = await settledScene(t, { reducedMotion: true, calm: true });
+    await page.evaluate(() => window.map.frames(10));
+    const idle = await page.evaluate(async () => {
+      window.map.countDraws();
+      await window.map.frames(30);
+      return window.map.draws;
+    });
+    assert.equal(idle, 0, 'no picture while nothing changes');
+    const hidden = await page.evaluate(async () => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      document.dispatchEvent(new Event('visibilitychange'));
+      window.map.scene.agentEvent('codex', 'alpha', 'N1');
+      await window.map.frames(30);
+      return window.map.draws;
+    });
+    assert.equal(hidden, 0, 'no picture while hidden');
+    const shownAgain = await page.evaluate(async () => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
+      document.dispatchEvent(new Event('visibilitychange'));
+      await window.map.frames(5);
+      return window.map.draws;
+    });
+    assert.ok(shownAgain > 0, 'drawn again once shown');
+  });
+
+  test('a click on a star selects it, a click on the sky selects none; the pointer shows over a star', async (t) => {
+    const page = await settledScene(t);
+    await page.evaluate(() => window.map.frames(3));
+    const star = await page.evaluate(() => window.map.screen('alpha/N1'));
+    await page.mouse.move(star.x, star.y);
+    await page.waitForFunction(() => document.getElementById('map').style.cursor === 'pointer');
+    await page.mouse.click(star.x, star.y);
+    await page.mouse.click(5, 5);
+    await page.waitForFunction(() => window.map.selected.length === 2);
+    assert.deepEqual(await page.evaluate(() => window.map.selected), ['alpha/N1', null]);
   });
 });
 
