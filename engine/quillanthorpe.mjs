@@ -13,7 +13,7 @@ import { parseArgs } from 'node:util';
 import { setupRoot, writeLocator } from './lib/setup.mjs';
 import { resolveRoot, resolveWebDir } from './lib/locations.mjs';
 import { startEngine } from './server.mjs';
-import { recordAction, readStdinJson } from './lib/record.mjs';
+import { recordAction, readStdinJson } from './lib/record-client.mjs';
 
 const scriptDir = path.dirname(fileURLToPath(import.meta.url));
 

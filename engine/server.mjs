@@ -1,7 +1,7 @@
 // The engine's HTTP server: loopback only, the Host and Origin checks, the
 // bearer token on every /v1 request (checked before a request takes any of
-// the bounded capacity), the route table of the API and the built web
-// interface under /app/.
+// the bounded capacity, and before its body is read), the route table of
+// the API and the built web interface under /app/.
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRouter } from './lib/router.mjs';
@@ -13,6 +13,7 @@ import { canSetUp, setupRoot, tokenPath } from './lib/setup.mjs';
 import { createEventHub } from './lib/events.mjs';
 import { serveApp } from './lib/static.mjs';
 import { createContext } from './lib/context.mjs';
+import { watchConnections } from './lib/sockets.mjs';
 import { routeModules } from './routes/index.mjs';
 
 const systemClock = { now: () => new Date() };
@@ -21,11 +22,20 @@ const systemClock = { now: () => new Date() };
 const MAX_IN_FLIGHT = 64;
 const MAX_WAITING = 4096;
 const QUEUE_WAIT_MS = 30000;
-// The pairing redeem step needs no token; it has a small capacity of its own.
+// Paired browsers share a capacity of their own, so they cannot hold the local app's.
+const MAX_DEVICE_IN_FLIGHT = 16;
+const MAX_DEVICE_WAITING = 256;
+// The pairing redeem step needs no token; it has a small capacity of its own,
+// and its body is no more than a code.
 const MAX_OPEN_IN_FLIGHT = 8;
-// A request body must have arrived in full within this time.
-const BODY_TIMEOUT_MS = 10000;
+const REDEEM_BODY_BYTES = 4096;
 const MAX_LISTENERS = 64;
+/**
+ * bodyMs: a request body must have arrived in full this long after the
+ * request did; headersMs: how long a connection may take to bring a
+ * request's headers; maxUnproven: connections kept that have not shown a token.
+ */
+const LIMITS = { bodyMs: 10000, headersMs: 10000, maxUnproven: 1024 };
 
 const validators = {
   slug: checkSlug,
@@ -58,25 +68,20 @@ function bearer(req) {
  * Makes the engine server. Options: root (data root), port (0 for any),
  * webDir (built interface), clock ({now}), heartbeatMs, log (one line),
  * env (the environment whose user folder holds the AI clients' settings),
- * bodyTimeoutMs (how long a request body may take to arrive).
- * Resolves when listening with {server, port, url, close, ctx}.
+ * limits (any of LIMITS), reached (an async function called at the named
+ * steps of every change, for tests that stop the engine there).
+ * Resolves when listening with {server, port, url, close, ctx, connections}.
  */
-export async function startEngine({ root, port = 47821, webDir, clock = systemClock, heartbeatMs = 15000, log = console.log, env = process.env, bodyTimeoutMs = BODY_TIMEOUT_MS }) {
+export async function startEngine({ root, port = 47821, webDir, clock = systemClock, heartbeatMs = 15000, log = console.log, env = process.env, limits: chosen = {}, reached }) {
+  const limits = { ...LIMITS, ...chosen };
   if (canSetUp(root)) await setupRoot(root);
   let token = await loadToken(root);
-  const hub = createEventHub({ heartbeatMs, log });
-  const ctx = createContext({ root, clock, hub, log, env });
-  // Projects that a stop cut off part-way are recovered before any change reaches them.
-  ctx.recovered = (await ctx.store.recoverAll()).done;
-  const router = createRouter(validators);
-  for (const register of routeModules) register(router, ctx);
-
-  // The token the shell read at start: a repair of the root writes it back, never a new one.
-  ctx.heldToken = () => token;
-
   let listeningPort = port;
   const ownOrigins = () => [`http://127.0.0.1:${listeningPort}`, `http://localhost:${listeningPort}`];
-  ctx.ownOrigins = ownOrigins;
+  const hub = createEventHub({ heartbeatMs, log });
+  const ctx = await createContext({ root, clock, hub, log, env, reached, heldToken: () => token, ownOrigins });
+  const router = createRouter(validators);
+  for (const register of routeModules) register(router, ctx);
 
   async function currentToken() {
     if (token === null && canSetUp(root)) {
@@ -116,9 +121,15 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
   }
 
   const limiter = createLimiter({ max: MAX_IN_FLIGHT, maxWaiting: MAX_WAITING, waitMs: QUEUE_WAIT_MS });
+  const deviceLimiter = createLimiter({ max: MAX_DEVICE_IN_FLIGHT, maxWaiting: MAX_DEVICE_WAITING, waitMs: QUEUE_WAIT_MS });
   const openLimiter = createLimiter({ max: MAX_OPEN_IN_FLIGHT, maxWaiting: 0, waitMs: 0 });
 
-  async function handleApi(req, res, url, origin) {
+  const server = http.createServer((req, res) => {
+    handle(req, res);
+  });
+  const connections = watchConnections(server, limits);
+
+  async function handleApi(req, res, url, origin, arrived) {
     if (req.method === 'OPTIONS') {
       res.writeHead(204, {
         ...corsHeaders(origin),
@@ -132,16 +143,12 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
     // without it cannot crowd out those that have it.
     const open = url.pathname === '/v1/pair/redeem';
     const caller = open ? { device: null } : await authorise(req, url, origin);
+    if (!open) connections.prove(req.socket);
     if (url.pathname === '/v1/events' && req.method === 'GET') {
       if (hub.size >= MAX_LISTENERS) throw new HttpError(429, 'rate_limited', 'Too many event streams are open.');
+      connections.stream(req.socket);
       return hub.open(req, res);
     }
-    // Health is what tells the interface the engine is there: never held back for load.
-    if (url.pathname === '/v1/health') return handleRoute(req, res, url, origin, caller);
-    return (open ? openLimiter : limiter).run(() => handleRoute(req, res, url, origin, caller));
-  }
-
-  async function handleRoute(req, res, url, origin, caller) {
     const found = router.resolve(req.method, url.pathname);
     if (!found) throw new HttpError(404, 'not_found', 'No such endpoint.');
     const { route, params } = found;
@@ -154,9 +161,21 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
     if ((route.options.needsRoot !== false || writes) && !fs.existsSync(root)) {
       throw new HttpError(503, 'drive_missing', ctx.driveMissingText());
     }
+    // The body arrives before the request takes a place, so a slow one holds
+    // none; its time runs from the request's arrival.
     let body = {};
-    if (['POST', 'PATCH', 'PUT', 'DELETE'].includes(req.method)) body = await readJsonBody(req, { timeoutMs: bodyTimeoutMs });
-    else checkBodyType(req);
+    if (['POST', 'PATCH', 'PUT', 'DELETE'].includes(req.method)) {
+      body = await readJsonBody(req, { limit: open ? REDEEM_BODY_BYTES : undefined, timeoutMs: arrived + limits.bodyMs - Date.now() });
+    } else {
+      checkBodyType(req);
+    }
+    const run = () => answer(req, res, route, params, url, origin, caller, body);
+    // Health is what tells the interface the engine is there: never held back for load.
+    if (url.pathname === '/v1/health') return run();
+    return (open ? openLimiter : caller.device ? deviceLimiter : limiter).run(run);
+  }
+
+  async function answer(req, res, route, params, url, origin, caller, body) {
     const actor = {
       // Without an agent header the caller is the person at this PC, whom the
       // interface shows as "You".
@@ -184,7 +203,7 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
         throw new HttpError(403, 'forbidden', 'Requests from this origin are not allowed.');
       }
       if (url.pathname === '/v1' || url.pathname.startsWith('/v1/')) {
-        await handleApi(req, res, url, origin);
+        await handleApi(req, res, url, origin, started);
       } else if (url.pathname === '/' || url.pathname === '/app') {
         res.writeHead(302, { location: '/app/' });
         res.end();
@@ -199,10 +218,8 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
     }
   }
 
-  const server = http.createServer((req, res) => {
-    handle(req, res);
-  });
   server.headersTimeout = 20000;
+  server.keepAliveTimeout = limits.headersMs;
   server.requestTimeout = 0;
   await new Promise((resolve, reject) => {
     server.once('error', reject);
@@ -223,5 +240,5 @@ export async function startEngine({ root, port = 47821, webDir, clock = systemCl
     });
   }
 
-  return { server, port: listeningPort, url: `http://127.0.0.1:${listeningPort}`, close, ctx };
+  return { server, port: listeningPort, url: `http://127.0.0.1:${listeningPort}`, close, ctx, connections };
 }

@@ -1,16 +1,40 @@
 // The brief: what an AI reads first about a project. The plan, the open tasks
-// and the decisions in force come first; then file summaries, most recently
-// updated first, while they fit the token budget. Tokens are estimated as
-// one per four characters, the same estimate as every file's size.
-import { isEngineFile } from './store.mjs';
+// and the decisions in force come first; then the summaries of the other
+// files while they fit the token budget: the current ones most recently
+// updated first, then finished tasks, then what was archived or replaced.
+// Once every file is summarised, the room left takes whole files, the most
+// telling first, so a bigger budget keeps adding until the whole project is
+// in. Tokens are estimated as one per four characters, the same estimate as
+// every file's size.
+import { isEngineFile } from './file-kinds.mjs';
 import { estimateTokens } from './project-file.mjs';
 import { planPhases } from './plan.mjs';
-import { staleBecause } from './records.mjs';
+import { staleBecause } from './answers.mjs';
 import { contradictions } from './hygiene.mjs';
 
 const line = (text) => String(text ?? '').replace(/[\r\n]+/g, ' ').trim();
 
-export function buildBrief(slug, files, budget) {
+const OPEN_TASK = new Set(['active', 'blocked', 'planned']);
+const REPLACED = new Set(['archived', 'superseded']);
+
+/** How telling a file is, most first: decisions in force, work under way, the rest, plans not begun, work done, what was replaced. */
+function standing(file) {
+  if (REPLACED.has(file.status)) return 5;
+  if (file.type === 'decision' && file.status === 'active') return 0;
+  if (file.type !== 'task') return 2;
+  return { active: 1, blocked: 1, planned: 3 }[file.status] ?? 4;
+}
+
+const byStanding = (a, b) => standing(a) - standing(b) || (Date.parse(b.updated) || 0) - (Date.parse(a.updated) || 0);
+
+/** `(type)`, or `(type, status)` for a file that is not simply in force. */
+const kind = (file) => (file.status === 'active' ? `(${file.type})` : `(${file.type}, ${file.status})`);
+
+/**
+ * The brief of a project from its files at a budget in tokens; bodyOf(file)
+ * gives a file's markdown body, read only for the files the brief takes in.
+ */
+export async function buildBrief(slug, files, budget, bodyOf) {
   const started = process.hrtime.bigint();
   const live = files.filter((file) => !file.duplicate && !isEngineFile(file.id));
   const byId = new Map(live.map((file) => [file.id, file]));
@@ -25,7 +49,7 @@ export function buildBrief(slug, files, budget) {
   if (plan) {
     included.add('PLAN');
     parts.push(`## Plan (${plan.checklist.done} of ${plan.checklist.total} done)`, '');
-    for (const phase of planPhases(plan.body)) {
+    for (const phase of planPhases(await bodyOf(plan))) {
       const done = phase.items.filter((item) => item.done).length;
       const next = phase.items.find((item) => !item.done);
       parts.push(`- ${line(phase.name)}: ${done}/${phase.items.length}${next ? `, next: ${line(next.text)}` : ', done'}`);
@@ -33,7 +57,7 @@ export function buildBrief(slug, files, budget) {
     parts.push('');
   }
 
-  const tasks = live.filter((file) => file.type === 'task' && ['active', 'blocked', 'planned'].includes(file.status));
+  const tasks = live.filter((file) => file.type === 'task' && OPEN_TASK.has(file.status));
   const order = { active: 0, blocked: 1, planned: 2 };
   tasks.sort((a, b) => order[a.status] - order[b.status]);
   parts.push('## Open tasks', '');
@@ -61,20 +85,32 @@ export function buildBrief(slug, files, budget) {
   }
   parts.push('');
 
-  const rest = live
-    .filter((file) => !included.has(file.id) && !['archived', 'superseded'].includes(file.status) && file.type !== 'task')
-    .sort((a, b) => (Date.parse(b.updated) || 0) - (Date.parse(a.updated) || 0));
-  const footer = ['', 'Read a whole file with its id when you need more than its summary.'];
   let text = `${parts.join('\n')}\n`;
-  let summaries = '';
+  const footer = '\nRead a whole file with its id when you need more than its summary.\n';
+  const fits = (more) => estimateTokens(`${text}${more}${footer}`) <= budget;
+
+  const rest = live.filter((file) => !included.has(file.id) && !(file.type === 'task' && OPEN_TASK.has(file.status))).sort(byStanding);
+  let heading = '## Files\n\n';
   for (const file of rest) {
-    const entry = `- ${file.id} (${file.type}) ${line(file.title)}${file.summary ? `: ${line(file.summary)}` : ''}\n`;
-    const heading = summaries ? '' : '## Files\n\n';
-    if (estimateTokens(text + heading + summaries + entry + footer.join('\n')) > budget) break;
-    summaries += heading + entry;
+    const entry = `- ${file.id} ${kind(file)} ${line(file.title)}${file.summary ? `: ${line(file.summary)}` : ''}\n`;
+    if (!fits(heading + entry)) break;
+    text += heading + entry;
+    heading = '';
     included.add(file.id);
   }
-  text = `${text}${summaries}${footer.join('\n')}\n`;
+
+  if (included.size === live.length) {
+    heading = '\n## Whole files\n\n';
+    for (const file of live.filter((other) => other !== project && other !== plan).sort(byStanding)) {
+      const body = (await bodyOf(file)).trim();
+      if (!body) continue;
+      const entry = `### ${file.id} ${line(file.title)}\n\n${body}\n\n`;
+      if (!fits(heading + entry)) break;
+      text += heading + entry;
+      heading = '';
+    }
+  }
+  text += footer;
 
   const tokensUsed = estimateTokens(text);
   const tokensFullRead = live.reduce((sum, file) => sum + file.tokens, 0);

@@ -4,7 +4,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { hiddenDir } from './setup.mjs';
-import { writeAtomic } from './files.mjs';
+import { ensureFolder, writeAtomic } from './files.mjs';
 
 const markerPath = (root) => path.join(hiddenDir(root), 'capture_paused.json');
 
@@ -38,6 +38,7 @@ export function createCapture({ root, clock }) {
     const file = markerPath(root);
     if (paused) {
       const until = minutes ? new Date(clock.now().getTime() + minutes * 60000).toISOString() : null;
+      await ensureFolder(hiddenDir(root), 0o700);
       await writeAtomic(file, `${JSON.stringify({ until })}\n`);
     } else {
       await fs.promises.rm(file, { force: true });

@@ -1,13 +1,21 @@
-// Everything the routes share: the data root and clock, the engine state,
-// pairing, capture, the project store and the activity recorder.
+// Everything the routes share, made whole before any route is registered:
+// the data root and clock, the engine state, pairing, capture, the project
+// store (with the recovery of every project under way) and the activity
+// recorder.
 import { createState } from './state.mjs';
 import { createPairing } from './pairing.mjs';
 import { createCapture } from './capture.mjs';
-import { createStore } from './store.mjs';
+import { createStore } from './store/store.mjs';
 import { HttpError } from './http.mjs';
 import { driveMissingText } from './setup.mjs';
 
-export function createContext({ root, clock, hub, log, env = process.env }) {
+/**
+ * heldToken() gives the token the shell read at start (a repair of the root
+ * writes it back, never a new one); ownOrigins() the origins this engine
+ * answers on; reached(step, detail) is called at the named steps of every
+ * change, for tests that stop the engine there.
+ */
+export async function createContext({ root, clock, hub, log, env = process.env, reached = async () => {}, heldToken, ownOrigins }) {
   const state = createState(root);
   const capture = createCapture({ root, clock });
   const ctx = {
@@ -16,6 +24,9 @@ export function createContext({ root, clock, hub, log, env = process.env }) {
     clock,
     hub,
     log,
+    reached,
+    heldToken,
+    ownOrigins,
     state,
     capture,
     pairing: createPairing({ state, clock }),
@@ -52,5 +63,10 @@ export function createContext({ root, clock, hub, log, env = process.env }) {
   };
 
   ctx.store = createStore(ctx);
+  // Projects that a stop cut off part-way are recovered before any change reaches them.
+  ctx.recovered = (await ctx.store.recoverAll()).done;
+  // Every project's index is built once the recoveries are done, ahead of its first use.
+  ctx.recovered.then(() => ctx.store.warm());
+  ctx.close = () => ctx.store.close();
   return ctx;
 }

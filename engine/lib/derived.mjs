@@ -1,5 +1,7 @@
 // The markdown of the files the engine keeps itself: STATUS (where the work
 // stands), INDEX (every file) and TIMELINE (who did what, newest first).
+import { serializeFrontMatter } from './frontmatter.mjs';
+import { ENGINE_AGENT, ENGINE_FILES, isEngineFile } from './file-kinds.mjs';
 
 const cell = (text) => String(text ?? '').replace(/\|/g, '\\|').replace(/[\r\n]+/g, ' ');
 
@@ -24,8 +26,9 @@ export function renderIndex(files) {
 }
 
 // TIMELINE.md shows the latest entries; the whole log stays in .engine/timeline.jsonl.
-const TIMELINE_LINES = 500;
+export const TIMELINE_LINES = 500;
 
+/** TIMELINE.md from the latest entries, oldest first. */
 export function renderTimeline(entries) {
   const lines = ['# Timeline', ''];
   for (const entry of entries.slice(-TIMELINE_LINES).reverse()) {
@@ -36,4 +39,23 @@ export function renderTimeline(entries) {
   }
   if (entries.length === 0) lines.push('Nothing has happened yet.');
   return `${lines.join('\n')}\n`;
+}
+
+/**
+ * Writes STATUS, INDEX and TIMELINE with write(relative, text), from the
+ * project's files as they are after a change and the latest timeline
+ * entries, oldest first.
+ */
+export async function writeDerived({ slug, now, write, files, recent }) {
+  const all = files.filter((file) => !isEngineFile(file.id));
+  const project = all.find((file) => file.id === 'PROJECT');
+  const derived = {
+    STATUS: ['Status', renderStatus(project, all)],
+    INDEX: ['Index', renderIndex(all)],
+    TIMELINE: ['Timeline', renderTimeline(recent)],
+  };
+  for (const [id, [title, body]] of Object.entries(derived)) {
+    const fields = { id, type: 'note', status: 'active', title, summary: `${title} of ${project?.title ?? slug}, kept by the engine after every change.`, updated: now, author: ENGINE_AGENT };
+    await write(ENGINE_FILES[id], serializeFrontMatter(fields, body));
+  }
 }

@@ -1,5 +1,6 @@
 // File writes that never leave a half-written file: write a temporary file
-// beside the target, flush it, then rename it over the target.
+// beside the target, flush it, then rename it over the target. A write makes
+// no folder: each caller makes the ones it may (see ensureFolder).
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -10,7 +11,6 @@ export const tempName = (target, kind = '') => path.join(path.dirname(target), `
 export const isTempName = (name) => /^\..*\.tmp$/.test(name);
 
 export async function writeAtomic(target, data, mode) {
-  await fs.promises.mkdir(path.dirname(target), { recursive: true });
   const temp = tempName(target);
   const handle = await fs.promises.open(temp, 'wx', mode ?? 0o644);
   try {
@@ -25,6 +25,15 @@ export async function writeAtomic(target, data, mode) {
     // A full disk or any other failure leaves no partial file behind.
     await fs.promises.rm(temp, { force: true }).catch(() => {});
     throw error;
+  }
+}
+
+/** Makes a folder whose parent is there; one that exists already is fine. */
+export async function ensureFolder(folder, mode) {
+  try {
+    await fs.promises.mkdir(folder, mode === undefined ? {} : { mode });
+  } catch (error) {
+    if (error.code !== 'EEXIST') throw error;
   }
 }
 

@@ -2,6 +2,8 @@
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { readText } from './files.mjs';
+import { lockHeld } from './lock-holders.mjs';
 
 export function git(args, { cwd, env = {} } = {}) {
   return new Promise((resolve, reject) => {
@@ -43,35 +45,42 @@ export async function initRepo(cwd) {
   await git(['init', '-q', '-b', 'main'], { cwd });
 }
 
-/** A Git lock that a live Git holds for no longer than this. */
-export const STALE_LOCK_MS = 5000;
-
 const lockPath = (cwd) => path.join(cwd, '.git', 'index.lock');
 
-/** The age in ms of the repository's index lock, or null when there is none. */
-export async function lockAge(cwd) {
-  const stat = await fs.promises.stat(lockPath(cwd)).catch(() => null);
-  return stat ? Date.now() - stat.mtimeMs : null;
+/**
+ * The repository's index lock: 'none'; 'held' by a living process (or on a
+ * system that cannot tell who holds it); or 'left' by a Git that is gone.
+ */
+export async function lockState(cwd) {
+  if (!fs.existsSync(lockPath(cwd))) return 'none';
+  const held = await lockHeld(lockPath(cwd), cwd).catch(() => null);
+  if (!fs.existsSync(lockPath(cwd))) return 'none';
+  return held === false ? 'left' : 'held';
 }
 
-/**
- * Removes an index lock that a Git which is gone left behind: one older than
- * STALE_LOCK_MS. With wait, a younger lock is looked at again once it is that
- * old. True when a lock was removed.
- */
-export async function clearStaleLock(cwd, { wait = false } = {}) {
+/** Removes an index lock that no living process holds. True when a lock was removed. */
+export async function clearLeftLock(cwd) {
   const file = lockPath(cwd);
-  const first = await fs.promises.stat(file).catch(() => null);
-  if (!first) return false;
-  const age = Date.now() - first.mtimeMs;
-  if (age < STALE_LOCK_MS) {
-    if (!wait) return false;
-    await new Promise((resolve) => setTimeout(resolve, STALE_LOCK_MS - age));
-    const again = await fs.promises.stat(file).catch(() => null);
-    if (!again || again.ino !== first.ino || again.mtimeMs !== first.mtimeMs) return false;
-  }
+  const before = await fs.promises.stat(file).catch(() => null);
+  if (!before || (await lockState(cwd)) !== 'left') return false;
+  // A Git that started meanwhile made a lock of its own: that one stays.
+  const now = await fs.promises.stat(file).catch(() => null);
+  if (!now || now.ino !== before.ino || now.mtimeMs !== before.mtimeMs) return false;
   await fs.promises.rm(file, { force: true });
   return true;
+}
+
+/** The commit the repository's HEAD names, or null before the first commit. */
+export async function headCommit(cwd) {
+  const gitDir = path.join(cwd, '.git');
+  const head = (await readText(path.join(gitDir, 'HEAD')))?.trim();
+  if (!head) return null;
+  if (!head.startsWith('ref: ')) return head;
+  const ref = head.slice('ref: '.length);
+  const loose = (await readText(path.join(gitDir, ref)))?.trim();
+  if (loose) return loose;
+  const packed = (await readText(path.join(gitDir, 'packed-refs'))) ?? '';
+  return packed.split('\n').find((line) => line.endsWith(` ${ref}`))?.split(' ')[0] ?? null;
 }
 
 /** True for a Git failure caused by another Git holding the repository's lock. */

@@ -2,9 +2,9 @@
 // from its files. Conflict notes are notes whose `conflict_of` names the
 // two decisions.
 import { asList } from './frontmatter.mjs';
-import { isEngineFile, FILE_TYPES } from './store.mjs';
+import { isEngineFile, FILE_TYPES } from './file-kinds.mjs';
 import { planPhases } from './plan.mjs';
-import { staleBecause } from './records.mjs';
+import { staleBecause } from './answers.mjs';
 
 const OVERSIZE_WARN = 2000;
 const OVERSIZE_ERROR = 4000;
@@ -41,11 +41,11 @@ export function supersededNotArchived(files) {
   return files.filter((file) => file.type === 'decision' && replaced.has(file.id) && !['archived', 'superseded'].includes(file.status)).map((file) => file.id);
 }
 
-export function hygieneReport(files) {
+/** The report from a project's files and the body of its plan (empty without one). */
+export function hygieneReport(files, planBody) {
   const live = files.filter((file) => !isEngineFile(file.id));
   const byId = new Map(live.filter((file) => !file.duplicate).map((file) => [file.id, file]));
-  const plan = byId.get('PLAN');
-  const ticked = new Set(plan ? planPhases(plan.body).flatMap((phase) => phase.items.filter((item) => item.done).map((item) => item.text)) : []);
+  const ticked = new Set(planPhases(planBody).flatMap((phase) => phase.items.filter((item) => item.done).map((item) => item.text)));
   const invalid = [];
   for (const file of live) {
     if (file.error) invalid.push({ file: file.path, message: file.error });

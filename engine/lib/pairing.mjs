@@ -9,6 +9,8 @@ const CODE_ALPHABET = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
 const CODE_LIFETIME_MS = 5 * 60 * 1000;
 const MAX_FAILURES = 5;
 const FAILURE_WINDOW_MS = 60 * 1000;
+// Origins whose wrong codes are counted at once; past this, the oldest count goes.
+export const MAX_COUNTED_ORIGINS = 4096;
 
 function newCode() {
   let code = '';
@@ -18,21 +20,33 @@ function newCode() {
 
 export function createPairing({ state, clock }) {
   const codes = new Map();
-  // Wrong codes per origin: one page cannot lock out another.
+  // Wrong codes per origin, so one page cannot lock out another: origin ->
+  // {count, since}, where since is the first wrong code of its window. The
+  // map keeps the order in which the windows began, so the ones that ended
+  // are always at its front.
   const failures = new Map();
 
-  function prune(now) {
-    for (const [code, entry] of codes) if (entry.expires <= now) codes.delete(code);
-    for (const [origin, times] of failures) {
-      const recent = times.filter((time) => now - time < FAILURE_WINDOW_MS);
-      if (recent.length) failures.set(origin, recent);
-      else failures.delete(origin);
+  function wrongCodes(origin, now) {
+    for (const [counted, entry] of failures) {
+      if (now - entry.since < FAILURE_WINDOW_MS) break;
+      failures.delete(counted);
     }
+    return failures.get(origin)?.count ?? 0;
+  }
+
+  function countWrongCode(origin, now) {
+    const entry = failures.get(origin);
+    if (entry) {
+      entry.count += 1;
+      return;
+    }
+    failures.set(origin, { count: 1, since: now });
+    if (failures.size > MAX_COUNTED_ORIGINS) failures.delete(failures.keys().next().value);
   }
 
   function issue(origins) {
     const now = clock.now().getTime();
-    prune(now);
+    for (const [code, entry] of codes) if (entry.expires <= now) codes.delete(code);
     const code = newCode();
     codes.set(code, { expires: now + CODE_LIFETIME_MS });
     return {
@@ -48,17 +62,16 @@ export function createPairing({ state, clock }) {
    */
   async function redeem(given, origin) {
     const now = clock.now().getTime();
-    prune(now);
     if (typeof origin !== 'string' || !/^https?:\/\/[^/\s]+$/.test(origin)) {
       throw new HttpError(400, 'bad_request', 'Pairing needs the browser origin.');
     }
     const code = typeof given === 'string' ? given.toUpperCase().replace(/[^A-Z0-9]/g, '') : '';
     if (code === '') throw new HttpError(400, 'bad_request', 'Send the pairing code as JSON: {"code": "…"}.');
-    if ((failures.get(origin)?.length ?? 0) >= MAX_FAILURES) {
+    if (wrongCodes(origin, now) >= MAX_FAILURES) {
       throw new HttpError(429, 'rate_limited', 'Too many wrong codes. Wait a minute, then try again.');
     }
-    if (!codes.has(code)) {
-      failures.set(origin, [...(failures.get(origin) ?? []), now]);
+    if (!(codes.get(code)?.expires > now)) {
+      countWrongCode(origin, now);
       throw new HttpError(403, 'forbidden', 'That code is wrong, used or expired.');
     }
     codes.delete(code);
@@ -96,5 +109,5 @@ export function createPairing({ state, clock }) {
     return found ? publicDevice(found) : null;
   }
 
-  return { issue, redeem, devices, unpair, isPairedOrigin, deviceForToken };
+  return { issue, redeem, devices, unpair, isPairedOrigin, deviceForToken, get countedOrigins() { return failures.size; } };
 }

@@ -1,8 +1,6 @@
 // One project file as the engine sees it: its front matter fields, body,
 // id, links, size in tokens, content version and check list.
 import crypto from 'node:crypto';
-import fs from 'node:fs';
-import path from 'node:path';
 import { parseFrontMatter, asList } from './frontmatter.mjs';
 
 export const versionOf = (text) => crypto.createHash('sha256').update(text, 'utf8').digest('hex');
@@ -51,20 +49,9 @@ export function describe(relative, text) {
   };
 }
 
-export async function listMarkdown(dir, prefix = '') {
-  const found = [];
-  let entries;
-  try {
-    entries = await fs.promises.readdir(path.join(dir, prefix), { withFileTypes: true });
-  } catch {
-    return found;
-  }
-  for (const entry of entries) {
-    if (entry.name.startsWith('.')) continue;
-    const relative = prefix ? `${prefix}/${entry.name}` : entry.name;
-    if (entry.isDirectory()) found.push(...(await listMarkdown(dir, relative)));
-    else if (entry.isFile() && entry.name.endsWith('.md')) found.push(relative);
-  }
-  return found;
+/** What the index keeps of a stored file: all that describe gives but its text and body. */
+export function entryOf(relative, text) {
+  const { text: _text, body: _body, ...entry } = describe(relative, text);
+  // Texts cut from the file keep the whole file in memory; copies do not.
+  return JSON.parse(JSON.stringify(entry));
 }
-

@@ -53,6 +53,7 @@ export async function setupRoot(root, held = null) {
 
 export async function writeLocator(root, env = process.env) {
   const file = locatorPath(env);
+  await fs.promises.mkdir(path.dirname(file), { recursive: true });
   await writeAtomic(file, `# The data root of Velmo Quillanthorpe, written by the engine's init.\n${locatorLine(path.resolve(root))}`);
   return file;
 }

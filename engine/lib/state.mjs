@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { HttpError } from './http.mjs';
 import { driveMissingText, hiddenDir } from './setup.mjs';
-import { readJson, writeAtomic } from './files.mjs';
+import { ensureFolder, readJson, writeAtomic } from './files.mjs';
 
 const EMPTY = () => ({ connections: {}, devices: [], briefs: [], pushes: {} });
 
@@ -24,6 +24,7 @@ export function createState(root) {
       if (!fs.existsSync(root)) throw new HttpError(503, 'drive_missing', driveMissingText(root));
       const state = await read();
       const result = await change(state);
+      await ensureFolder(hiddenDir(root), 0o700);
       await writeAtomic(file, `${JSON.stringify(state, null, 2)}\n`, 0o600);
       return result;
     });

@@ -23,7 +23,7 @@ export default function register(router, ctx) {
 
   async function item(slug, base, pushes) {
     const dir = store.projectDir(slug);
-    const project = (await store.files(slug)).find((file) => file.id === 'PROJECT');
+    const project = (await store.lookup(slug)).get('PROJECT');
     const isPrivate = ['true', 'yes'].includes(String(project?.fields.private ?? '').toLowerCase());
     const pushed = await git(['rev-parse', '--verify', '-q', PUSHED_REF], { cwd: dir }).then((out) => out.trim(), () => '');
     const range = pushed ? `${pushed}..HEAD` : 'HEAD';

@@ -1,8 +1,9 @@
 // A project's files: the paged index, read, write, related files and archive.
 import { badRequest, forbidden } from '../lib/http.mjs';
 import { checkFileId } from '../lib/names.mjs';
-import { indexEntry, fileRecord, page } from '../lib/records.mjs';
-import { isEngineFile } from '../lib/store.mjs';
+import { indexEntry, fileRecord } from '../lib/answers.mjs';
+import { cursorAfter, pageQuery } from '../lib/query.mjs';
+import { isEngineFile } from '../lib/file-kinds.mjs';
 
 export default function register(router, ctx) {
   const { store } = ctx;
@@ -10,21 +11,19 @@ export default function register(router, ctx) {
   router.add('GET', '/v1/projects/:slug/index', async ({ params, query }) => {
     const type = query.get('type');
     const status = query.get('status');
-    const list = (await store.files(params.slug))
-      .filter((file) => !file.duplicate)
-      .filter((file) => !type || file.type === type)
-      .filter((file) => !status || file.status === status)
-      .map(indexEntry);
-    return page(list, query, 'files');
+    const { limit, after } = pageQuery(query);
+    const match = (file) => (!type || file.type === type) && (!status || file.status === status);
+    const { entries, more } = await store.page(params.slug, { after, limit, match });
+    return { files: entries.map(indexEntry), next_cursor: more ? cursorAfter(entries.at(-1).path) : null };
   });
 
   router.add('GET', '/v1/projects/:slug/files/:id', async ({ params, query, actor }) => {
     const part = query.get('part') ?? 'summary';
     if (part !== 'summary' && part !== 'full') throw badRequest('part is summary or full.');
-    const files = await store.files(params.slug);
-    const file = await store.fileById(params.slug, params.id);
+    // A summary is all in the index; the whole text is read from the file.
+    const file = part === 'full' ? await store.read(params.slug, params.id) : await store.entry(params.slug, params.id);
     await ctx.record({ tool: part === 'full' ? 'read_file' : 'read_summary', project: params.slug, file_id: file.id, agent: actor.agent, action: 'read' });
-    return fileRecord(params.slug, file, files, part);
+    return fileRecord(params.slug, file, await store.lookup(params.slug), part);
   });
 
   router.add('POST', '/v1/projects/:slug/files', async ({ params, body, actor }) => {
@@ -35,8 +34,8 @@ export default function register(router, ctx) {
   });
 
   router.add('GET', '/v1/projects/:slug/related/:id', async ({ params }) => {
-    const files = (await store.files(params.slug)).filter((file) => !file.duplicate);
-    const file = await store.fileById(params.slug, params.id);
+    const files = (await store.entries(params.slug)).filter((file) => !file.duplicate);
+    const file = await store.entry(params.slug, params.id);
     const byId = new Map(files.map((other) => [other.id, other]));
     const brief = (other) => ({ id: other.id, title: other.title, type: other.type });
     return {

@@ -6,10 +6,10 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFile } from 'node:child_process';
-import { git, initRepo, commitAll, clearStaleLock, lockAge, STALE_LOCK_MS } from '../lib/git.mjs';
+import { git, initRepo, commitAll, clearLeftLock, lockState } from '../lib/git.mjs';
 import { configPath, projectsDir, setupRoot, tokenPath } from '../lib/setup.mjs';
 import { CLIENTS, connection, engineScript } from '../lib/clients.mjs';
-import { ENGINE_AGENT } from '../lib/store.mjs';
+import { ENGINE_AGENT } from '../lib/file-kinds.mjs';
 
 /** Below this much free space the drive counts as full. */
 export const LOW_SPACE_BYTES = 16 * 1024 * 1024;
@@ -74,8 +74,7 @@ async function historyCheck(dir, slug) {
   const name = `git ${slug}`;
   const ok = await git(['rev-parse', '--is-inside-work-tree'], { cwd: dir }).then((out) => out.trim() === 'true' && fs.existsSync(path.join(dir, '.git')), () => false);
   if (!ok) return { name, ok, detail: 'This project has no Git history.', fix: 'Let the engine start its history.' };
-  const age = await lockAge(dir);
-  if (age !== null && age >= STALE_LOCK_MS) {
+  if ((await lockState(dir)) === 'left') {
     return { name, ok: false, detail: 'A Git that stopped part-way left a lock on this history, so no change can be saved.', fix: 'Let the engine remove the stale lock.' };
   }
   return { name, ok, detail: 'History is kept.', fix: '' };
@@ -145,8 +144,8 @@ async function repair(ctx, failing) {
     const [kind, subject] = [name.slice(0, name.indexOf(' ')), name.slice(name.indexOf(' ') + 1)];
     if (kind === 'git' && /^[a-z0-9_]{1,64}$/.test(subject)) {
       const dir = path.join(projectsDir(ctx.root), subject);
-      if (await clearStaleLock(dir)) {
-        fixed.push(`Removed a stale Git lock from ${subject}`);
+      if ((await lockState(dir)) !== 'none') {
+        if (await clearLeftLock(dir)) fixed.push(`Removed a stale Git lock from ${subject}`);
         continue;
       }
       await initRepo(dir);

@@ -13,11 +13,15 @@ function conflictNote(pair) {
 export default function register(router, ctx) {
   const { store } = ctx;
 
-  router.add('GET', '/v1/projects/:slug/health', async ({ params }) => hygieneReport(await store.files(params.slug)));
+  router.add('GET', '/v1/projects/:slug/health', async ({ params }) => {
+    const files = await store.entries(params.slug);
+    const plan = (await store.lookup(params.slug)).get('PLAN');
+    return hygieneReport(files, plan ? (await store.load(params.slug, plan)).body : '');
+  });
 
   router.add('POST', '/v1/projects/:slug/health/fix', async ({ params, actor }) => {
     await ctx.access.requireWrite(actor);
-    const files = await store.files(params.slug);
+    const files = await store.entries(params.slug);
     const fixed = [];
     for (const pair of contradictions(files).filter((found) => !found.open)) {
       await store.writeFile(params.slug, conflictNote(pair), actor.agent);

@@ -1,15 +1,12 @@
 // Projects: the list with plan progress, and a new project from a title,
 // a goal and a plan.
 import { Reply } from '../lib/http.mjs';
-import { projectRecord } from '../lib/records.mjs';
 
 export default function register(router, ctx) {
   const { store } = ctx;
 
   router.add('GET', '/v1/projects', async () => {
-    const projects = [];
-    for (const slug of await store.slugs()) projects.push(projectRecord(slug, await store.files(slug)));
-    return { projects };
+    return { projects: await Promise.all((await store.slugs()).map((slug) => store.summary(slug))) };
   });
 
   router.add('POST', '/v1/projects', async ({ body, actor }) => {

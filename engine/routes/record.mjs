@@ -10,7 +10,7 @@ async function timelineEntry(store, action, tool, project, fileId) {
   const ending = action === 'session' && tool.includes('end');
   const event = action === 'write' ? 'edit' : ending ? 'session_end' : 'session_start';
   const id = fileId ?? 'PROJECT';
-  const file = (await store.files(project)).find((found) => found.id === id && !found.duplicate);
+  const file = (await store.lookup(project)).get(id);
   return { id, event, text: file?.title ?? id };
 }
 

@@ -1,6 +1,6 @@
 // Token statistics over the last days, by day and by project, from the
 // briefs that were actually served.
-import { intQuery } from '../lib/records.mjs';
+import { intQuery } from '../lib/query.mjs';
 
 const DAY_MS = 86400000;
 const zero = () => ({ calls: 0, tokens_used: 0, tokens_full_read: 0, tokens_saved: 0 });

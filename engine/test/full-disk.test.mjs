@@ -66,6 +66,35 @@ if (inside) {
       await t.close();
     }
   });
+
+  test('a recovery that a full disk keeps from its commit is owed: no agent commit lands before it', async () => {
+    const root = path.join(inside, 'owed');
+    const first = await startTestEngine({ root });
+    const slug = (await first.request('POST', '/v1/projects', { body: { title: 'Owed' } })).json.slug;
+    await first.close();
+    const dir = path.join(root, 'projects', slug);
+    fs.appendFileSync(path.join(dir, 'PLAN.md'), '\nAn edit made while the engine was not running.\n');
+
+    const filler = fill(inside);
+    const t = await startTestEngine({ root });
+    try {
+      await t.engine.ctx.recovered;
+      const save = () => t.request('POST', `/v1/projects/${slug}/files`, { body: { path: 'notes/mine.md', content: 'Mine.\n' }, headers: { 'x-quillanthorpe-agent': 'codex' } });
+      const refused = await save();
+      assert.deepEqual([refused.status, refused.json.error], [507, 'disk_full']);
+      fs.rmSync(filler);
+      const saved = await save();
+      assert.equal(saved.status, 200, saved.text);
+      const commit = (rev) => execFileSync('git', ['show', '--name-only', '--format=%an|%s', rev], { cwd: dir, encoding: 'utf8' }).split('\n').filter(Boolean);
+      const [agent, recovery] = [commit('HEAD'), commit('HEAD~1')];
+      assert.equal(agent[0], 'codex|codex edited notes/mine');
+      assert.ok(!agent.includes('PLAN.md'), 'the agent commit holds only its own change');
+      assert.equal(recovery[0], 'quillanthorpe|Recover changes left uncommitted when the engine stopped');
+      assert.ok(recovery.includes('PLAN.md'));
+    } finally {
+      await t.close();
+    }
+  });
 } else {
   test('full disk (in a mount namespace of its own)', async () => {
     const dir = tempDir('qt-full-');
@@ -78,6 +107,6 @@ if (inside) {
       });
     });
     assert.equal(result.code, 0, result.output);
-    assert.match(result.output, /# pass 1/);
+    assert.match(result.output, /# pass 2\n# fail 0/);
   });
 }

@@ -17,7 +17,7 @@ export function manualClock(start = Date.now()) {
   return { now: () => new Date(now), advance: (ms) => { now += ms; } };
 }
 
-export async function startTestEngine({ heartbeatMs = 15000, clock, root, env, bodyTimeoutMs } = {}) {
+export async function startTestEngine({ heartbeatMs = 15000, clock, root, env, limits, reached } = {}) {
   const base = tempDir();
   const dataRoot = root ?? path.join(base, 'root');
   const webDir = path.join(base, 'dist');
@@ -26,7 +26,7 @@ export async function startTestEngine({ heartbeatMs = 15000, clock, root, env, b
   fs.writeFileSync(path.join(webDir, 'assets', 'app.js'), 'console.log(1)');
   const token = await setupRoot(dataRoot);
   const log = process.env.QT_TEST_LOG ? (line) => console.error(line) : () => {};
-  const engine = await startEngine({ root: dataRoot, port: 0, webDir, heartbeatMs, clock, log, env, bodyTimeoutMs });
+  const engine = await startEngine({ root: dataRoot, port: 0, webDir, heartbeatMs, clock, log, env, limits, reached });
   const host = `127.0.0.1:${engine.port}`;
 
   function request(method, pathname, { body, headers = {}, auth = token, raw } = {}) {

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startTestEngine, tempDir, manualClock } from './helpers.mjs';
+import { createPairing, MAX_COUNTED_ORIGINS } from '../lib/pairing.mjs';
 
 test('connections: the five clients, detection by settings folder, and no settings file touched', async () => {
   const home = tempDir('qt-home-');
@@ -140,4 +141,17 @@ test('pairing: requests a foreign page can send without a JSON body never count,
   } finally {
     await t.close();
   }
+});
+
+test('pairing: wrong codes are counted for a bounded number of origins, each count for its minute', async () => {
+  const clock = manualClock();
+  const pairing = createPairing({ state: { read: async () => ({ devices: [] }), update: async () => {} }, clock });
+  const wrong = (origin) => pairing.redeem('WRONG-CODE', origin).then(() => 'paired', (error) => error.code);
+  for (let i = 0; i < MAX_COUNTED_ORIGINS * 3; i += 1) assert.equal(await wrong(`http://flood-${i}.example`), 'forbidden');
+  assert.equal(pairing.countedOrigins, MAX_COUNTED_ORIGINS);
+  for (let i = 0; i < 5; i += 1) await wrong('http://page.example');
+  assert.equal(await wrong('http://page.example'), 'rate_limited');
+  clock.advance(60000);
+  assert.equal(await wrong('http://page.example'), 'forbidden', 'a new minute, a new count');
+  assert.equal(pairing.countedOrigins, 1, 'the counts whose minute ended are gone');
 });

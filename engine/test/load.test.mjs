@@ -13,6 +13,7 @@ test('under load every request is served in turn, and health is never held back'
     const notes = path.join(t.root, 'projects', slug, 'notes');
     fs.mkdirSync(notes);
     for (let i = 0; i < 60; i += 1) fs.writeFileSync(path.join(notes, `n${i}.md`), `---\nid: N-${i}\ntitle: Note ${i}\n---\nText.\n`);
+    await t.engine.ctx.store.caughtUp(slug);
     const index = Array.from({ length: 200 }, () => t.request('GET', `/v1/projects/${slug}/index?detail=1&limit=200`));
     const health = t.request('GET', '/v1/health');
     const answers = await Promise.all([...index, health]);
@@ -38,41 +39,112 @@ test('the limiter hands places on in order, bounds its queue and the wait, then 
   assert.deepEqual([limiter.running, limiter.waiting], [0, 0]);
 });
 
-/** A raw request that sends its headers and one byte of a longer body, then stalls. */
-function stalledBody(port, pathname, headers = {}) {
+/** A raw connection that sends the text given, then waits; `closed` resolves with what came back. */
+function rawConnection(port, text = '') {
   const socket = net.connect(port, '127.0.0.1');
-  let text = '';
-  const lines = [`POST ${pathname} HTTP/1.1`, `Host: 127.0.0.1:${port}`, 'Content-Type: application/json', 'Content-Length: 100', ...Object.entries(headers).map(([k, v]) => `${k}: ${v}`)];
-  socket.write(`${lines.join('\r\n')}\r\n\r\n{`);
+  let answer = '';
+  let isClosed = false;
   socket.setEncoding('utf8');
-  socket.on('data', (chunk) => { text += chunk; });
+  socket.write(text);
+  const heard = [];
+  socket.on('data', (chunk) => {
+    answer += chunk;
+    for (const waiter of heard.splice(0)) waiter();
+  });
   socket.on('error', () => {});
-  const closed = new Promise((resolve) => socket.on('close', () => resolve(text)));
-  return { closed, destroy: () => socket.destroy() };
+  const closed = new Promise((resolve) => socket.on('close', () => {
+    isClosed = true;
+    resolve(answer);
+  }));
+  /** Resolves once what came back matches the pattern. */
+  const hears = async (pattern) => {
+    while (!pattern.test(answer)) await new Promise((resolve) => heard.push(resolve));
+  };
+  return { closed, hears, write: (more) => socket.write(more), isClosed: () => isClosed, destroy: () => socket.destroy() };
 }
 
-test('callers without the token cannot take the capacity, and a stalled body is cut off at its deadline', async () => {
-  const t = await startTestEngine({ bodyTimeoutMs: 2000 });
+/**
+ * A request that sends its headers and one byte of a longer body, then
+ * stalls; `accepted` resolves once the server has taken the request in.
+ */
+function stalledBody(port, pathname, headers = {}) {
+  const lines = [`POST ${pathname} HTTP/1.1`, `Host: 127.0.0.1:${port}`, 'Content-Type: application/json', 'Content-Length: 100', 'Expect: 100-continue', ...Object.entries(headers).map(([k, v]) => `${k}: ${v}`)];
+  const connection = rawConnection(port, `${lines.join('\r\n')}\r\n\r\n{`);
+  return { ...connection, accepted: connection.hears(/^HTTP\/1\.1 100/) };
+}
+
+test('a stalled body is cut off at its deadline, with or without the token', async () => {
+  const t = await startTestEngine({ limits: { bodyMs: 300 } });
+  try {
+    for (const [pathname, headers] of [['/v1/pair/redeem', { Origin: 'http://evil.example' }], ['/v1/projects', { Authorization: `Bearer ${t.token}` }]]) {
+      const answer = await stalledBody(t.engine.port, pathname, headers).closed;
+      assert.match(answer, /HTTP\/1\.1 408/, pathname);
+      assert.match(answer, /"error":"timeout"/, pathname);
+    }
+  } finally {
+    await t.close();
+  }
+});
+
+test('stalled bodies hold no place: pairing goes on beside them, and a paired browser cannot hold the local app back', { timeout: 120000 }, async () => {
+  const t = await startTestEngine({ limits: { bodyMs: 60000 } });
   const stalled = [];
   try {
-    for (let i = 0; i < 70; i += 1) stalled.push(stalledBody(t.engine.port, '/v1/pair/redeem', { Origin: 'http://evil.example' }));
-    await new Promise((resolve) => setTimeout(resolve, 100));
-    const started = Date.now();
+    const browser = 'http://192.168.1.20:5173';
+    const codes = [(await t.request('POST', '/v1/pair/code')).json.display, (await t.request('POST', '/v1/pair/code')).json.display];
+    const redeem = (code) => t.request('POST', '/v1/pair/redeem', { auth: null, headers: { origin: browser }, body: { code } });
+    for (let i = 0; i < 20; i += 1) stalled.push(stalledBody(t.engine.port, '/v1/pair/redeem', { Origin: 'http://evil.example' }));
+    await Promise.all(stalled.map((s) => s.accepted));
+    const paired = await redeem(codes[0]);
+    assert.equal(paired.status, 200, paired.text);
+
+    const device = (await redeem(codes[1])).json.token;
+    for (let i = 0; i < 100; i += 1) stalled.push(stalledBody(t.engine.port, '/v1/projects', { Origin: browser, Authorization: `Bearer ${device}` }));
+    await Promise.all(stalled.map((s) => s.accepted));
     const list = await t.request('GET', '/v1/projects');
     const created = await t.request('POST', '/v1/projects', { body: { title: 'Still mine' } });
     assert.deepEqual([list.status, created.status], [200, 201]);
-    assert.ok(Date.now() - started < 1500, 'authorised requests did not wait for the stalled bodies to time out');
-
-    const answers = await Promise.all(stalled.map((s) => s.closed));
-    const statuses = answers.map((text) => Number(/^HTTP\/1\.1 (\d+)/.exec(text)?.[1]));
-    assert.ok(statuses.every((status) => status === 408 || status === 503), statuses.join(' '));
-    assert.ok(statuses.includes(408) && statuses.includes(503));
-    assert.match(answers.find((text) => text.startsWith('HTTP/1.1 408')), /"error":"timeout"/);
-
-    const mine = stalledBody(t.engine.port, '/v1/projects', { Authorization: `Bearer ${t.token}` });
-    assert.match(await mine.closed, /^HTTP\/1\.1 408/);
+    assert.ok(stalled.every((s) => !s.isClosed()), 'answered while every stalled body was still open');
   } finally {
     for (const s of stalled) s.destroy();
+    await t.close();
+  }
+});
+
+test('silent and half-open connections are ended; those without the token are bounded, and never push out a token holder', { timeout: 120000 }, async () => {
+  const quick = await startTestEngine({ limits: { headersMs: 200 } });
+  try {
+    const silent = rawConnection(quick.engine.port);
+    const halfOpen = rawConnection(quick.engine.port, `GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1:${quick.engine.port}\r\n`);
+    await Promise.all([silent.closed, halfOpen.closed]);
+  } finally {
+    await quick.close();
+  }
+
+  const t = await startTestEngine({ limits: { headersMs: 60000, maxUnproven: 16 } });
+  const flood = [];
+  try {
+    const health = `GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1:${t.engine.port}\r\nAuthorization: Bearer ${t.token}\r\n\r\n`;
+    const mine = rawConnection(t.engine.port, health);
+    await mine.hears(/HTTP\/1\.1 200[\s\S]*\r\n\r\n\{/);
+    let ended = 0;
+    const pushedOut = new Promise((resolve) => {
+      for (let i = 0; i < 40; i += 1) {
+        const connection = rawConnection(t.engine.port);
+        flood.push(connection);
+        connection.closed.then(() => {
+          ended += 1;
+          if (ended === 24) resolve();
+        });
+      }
+    });
+    await pushedOut;
+    assert.ok(t.engine.connections.unproven <= 16);
+    mine.write(health);
+    await mine.hears(/HTTP\/1\.1 200[\s\S]*HTTP\/1\.1 200/);
+    assert.equal((await t.request('GET', '/v1/projects')).status, 200);
+  } finally {
+    for (const connection of flood) connection.destroy();
     await t.close();
   }
 });

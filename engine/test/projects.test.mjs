@@ -55,6 +55,7 @@ test('index: filters by type and status and pages 201 entries in two requests', 
     fs.mkdirSync(dir, { recursive: true });
     const existing = (await t.request('GET', `/v1/projects/${slug}/index`)).json.files.length;
     for (let i = existing; i < 201; i += 1) fs.writeFileSync(path.join(dir, `n${String(i).padStart(3, '0')}.md`), `---\nid: N-${i}\ntype: note\ntitle: Note ${i}\n---\nbody\n`);
+    await t.engine.ctx.store.caughtUp(slug);
     const first = await t.request('GET', `/v1/projects/${slug}/index?detail=1&limit=200`);
     assert.equal(first.json.files.length, 200);
     assert.ok(first.json.next_cursor);

@@ -149,3 +149,59 @@ test('a project folder that is a link is refused like a linked file: not listed,
     await t.close();
   }
 });
+
+test('a link at .engine, at its timeline log or at an engine file is refused for reads and writes, and its target is left alone', async () => {
+  const t = await startTestEngine();
+  try {
+    const { mkdirSync, writeFileSync, readFileSync, rmSync, symlinkSync } = await import('node:fs');
+    const { join } = await import('node:path');
+    const outside = join(t.base, 'home');
+    mkdirSync(outside);
+    const cases = [
+      ['the .engine folder', '.engine', outside],
+      ['the timeline log', join('.engine', 'timeline.jsonl'), join(outside, 'timeline.jsonl')],
+      ['an engine file', 'STATUS.md', join(outside, 'STATUS.md')],
+    ];
+    for (const [name, link, target] of cases) {
+      const slug = (await t.request('POST', '/v1/projects', { body: { title: `Linked ${name}` } })).json.slug;
+      const dir = join(t.root, 'projects', slug);
+      writeFileSync(join(outside, 'timeline.jsonl'), 'outside text\n');
+      writeFileSync(join(outside, 'STATUS.md'), 'outside text\n');
+      rmSync(join(dir, link), { recursive: true, force: true });
+      symlinkSync(target, join(dir, link));
+
+      const save = await t.request('POST', `/v1/projects/${slug}/files`, { body: { path: 'notes/x.md', content: '# $(touch pwned)\n' } });
+      assert.deepEqual([save.status, save.json.error], [400, 'bad_request'], name);
+      const recorded = await t.request('POST', '/v1/record', { body: { action: 'session', tool: 'session_start', agent: 'codex', project: slug } });
+      assert.deepEqual([recorded.status, recorded.json.error], [400, 'bad_request'], name);
+      const reads = [`/v1/projects/${slug}/timeline`, `/v1/projects/${slug}/files/STATUS?part=full`, '/v1/changes?since=2000-01-01T00:00:00Z'];
+      for (const pathname of reads) {
+        const answer = await t.request('GET', pathname);
+        assert.ok([200, 400, 404].includes(answer.status), `${name}: ${pathname} gave ${answer.status}`);
+        assert.ok(!answer.text.includes('outside text'), `${name}: ${pathname}`);
+      }
+      assert.equal(readFileSync(join(outside, 'timeline.jsonl'), 'utf8'), 'outside text\n', name);
+      assert.equal(readFileSync(join(outside, 'STATUS.md'), 'utf8'), 'outside text\n', name);
+      rmSync(join(dir, link));
+    }
+  } finally {
+    await t.close();
+  }
+});
+
+test('the drive going away in the middle of a change answers drive_missing and makes no folder of the data root again', async () => {
+  const { rmSync, existsSync } = await import('node:fs');
+  for (const step of ['write tasks/T-001.md', 'append', 'commit']) {
+    let unplug = null;
+    const t = await startTestEngine({ reached: async (...at) => { if (at.join(' ') === unplug) rmSync(t.root, { recursive: true, force: true }); } });
+    try {
+      const slug = (await t.request('POST', '/v1/projects', { body: { title: 'Unplugged', plan: '## One\n- Write it' } })).json.slug;
+      unplug = step;
+      const finished = await t.request('POST', `/v1/projects/${slug}/tasks/T-001/finish`, { body: { how_built: 'By hand' } });
+      assert.deepEqual([finished.status, finished.json.error], [503, 'drive_missing'], step);
+      assert.equal(existsSync(t.root), false, `${step}: nothing made in its place`);
+    } finally {
+      await t.close();
+    }
+  }
+});

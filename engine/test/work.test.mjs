@@ -93,3 +93,30 @@ test('brief: planned tasks beyond half the budget are counted, not listed', asyn
     await t.close();
   }
 });
+
+test('brief: every step up the budget adds to it until the whole project is in, finished and replaced files too', async () => {
+  const t = await startTestEngine();
+  try {
+    const slug = (await t.request('POST', '/v1/projects', { body: { title: 'Garden', goal: 'Plan the garden.', plan: '## Soil\n- [x] Test the soil\n- Order compost\n## Beds\n- Build raised beds' } })).json.slug;
+    const put = (file, content) => t.request('POST', `/v1/projects/${slug}/files`, { body: { path: file, content } });
+    for (let n = 1; n <= 14; n += 1) {
+      await put(`notes/N-${n}.md`, `---\nid: N-${n}\ntitle: Research note ${n}\nsummary: ${'What we learnt about the beds. '.repeat(4)}\n---\nFindings of note ${n}. ${'Details. '.repeat(60)}\n`);
+    }
+    await put('decisions/D-1.md', decision('D-1', 'water'));
+    await put('decisions/D-0.md', decision('D-0', 'water').replace('status: active', 'status: superseded'));
+    const briefs = [];
+    for (const budget of [600, 1000, 1500, 2500, 4000]) briefs.push({ budget, ...(await t.request('GET', `/v1/projects/${slug}/brief?budget=${budget}&preview=1`)).json });
+    for (const [i, brief] of briefs.entries()) {
+      assert.ok(brief.tokens_used <= brief.budget, `${brief.tokens_used} tokens at ${brief.budget}`);
+      if (i > 0) assert.ok(brief.tokens_used > briefs[i - 1].tokens_used, `more at ${brief.budget} than at ${briefs[i - 1].budget}`);
+    }
+    const big = briefs.at(-1);
+    assert.equal(big.files_included, big.files_total);
+    assert.match(big.text, /- T-001 \(task, done\) Test the soil/);
+    assert.match(big.text, /- D-0 \(decision, superseded\) Decision D-0/);
+    assert.match(big.text, /## Whole files\n\n### D-1 Decision D-1\n\nText\.\n\n### N-14 Research note 14\n\nFindings of note 14\./);
+    assert.ok(big.text.endsWith('\nRead a whole file with its id when you need more than its summary.\n'));
+  } finally {
+    await t.close();
+  }
+});

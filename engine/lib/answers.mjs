@@ -1,6 +1,5 @@
 // The answer records of the API, built from stored files.
-import { badRequest } from './http.mjs';
-import { isEngineFile } from './store.mjs';
+import { isEngineFile } from './file-kinds.mjs';
 
 const newest = (a, b) => (Date.parse(a) || 0) >= (Date.parse(b) || 0) ? a : b;
 
@@ -42,7 +41,7 @@ export function indexEntry(file) {
 // to them is not out of date for that.
 const MOVING_TYPES = new Set(['task', 'plan']);
 
-/** The linked file whose content changed after this one, or null. */
+/** The linked file whose content changed after this one, or null; byId.get(id) finds a file. */
 export function staleBecause(file, byId) {
   if (isEngineFile(file.id) || ['archived', 'superseded'].includes(file.status)) return null;
   const mine = Date.parse(file.updated) || 0;
@@ -57,8 +56,8 @@ function wrapData(slug, file) {
   return `<quillanthorpe_data project="${slug}" id="${file.id.replace(/"/g, '&quot;')}" source="engine">\n${file.text}\n</quillanthorpe_data>\n`;
 }
 
-export function fileRecord(slug, file, files, part) {
-  const byId = new Map(files.map((other) => [other.id, other]));
+/** The answer of a file read: file in full for part full; byId.get(id) finds the files it links to. */
+export function fileRecord(slug, file, byId, part) {
   const record = {
     id: file.id,
     title: file.title,
@@ -76,34 +75,4 @@ export function fileRecord(slug, file, files, part) {
   };
   if (part === 'full') record.content = isEngineFile(file.id) ? wrapData(slug, file) : file.text;
   return record;
-}
-
-const encodeCursor = (offset) => Buffer.from(JSON.stringify({ o: offset })).toString('base64url');
-
-/** One page of a list: limit (1 to 500, default 200) and an opaque cursor. */
-export function page(list, query, key) {
-  const limitText = query.get('limit');
-  const limit = limitText === null ? 200 : Number(limitText);
-  if (!Number.isInteger(limit) || limit < 1 || limit > 500) throw badRequest('limit must be a whole number from 1 to 500.');
-  let offset = 0;
-  const cursor = query.get('cursor');
-  if (cursor) {
-    try {
-      offset = JSON.parse(Buffer.from(cursor, 'base64url').toString('utf8')).o;
-    } catch {
-      offset = -1;
-    }
-    if (!Number.isInteger(offset) || offset < 0) throw badRequest('That cursor is not valid.');
-  }
-  const end = offset + limit;
-  return { [key]: list.slice(offset, end), next_cursor: end < list.length ? encodeCursor(end) : null };
-}
-
-/** A whole number from the query within bounds, else the fallback. */
-export function intQuery(query, name, fallback, min, max) {
-  const text = query.get(name);
-  if (text === null || text === '') return fallback;
-  const value = Number(text);
-  if (!Number.isInteger(value) || value < min || value > max) throw badRequest(`${name} must be a whole number from ${min} to ${max}.`);
-  return value;
 }

@@ -5,7 +5,7 @@ import path from 'node:path';
 import net from 'node:net';
 import { execFile } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { fromHookPayload } from '../lib/record.mjs';
+import { fromHookPayload } from '../lib/record-client.mjs';
 import { startTestEngine, tempDir } from './helpers.mjs';
 
 const script = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'quillanthorpe.mjs');
