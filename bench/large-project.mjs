@@ -143,20 +143,20 @@ async function putFiles(engine, slug, files) {
   await Promise.all(Array.from({ length: 4 }, worker));
 }
 
+/** The projects of every size not built yet in this root; a size is built once, whatever else a run asks for. */
 async function buildProjects(engine) {
-  const marker = join(engine.root, '.bench-projects');
-  const wanted = SIZES.join(',');
-  if (existsSync(marker) && readFileSync(marker, 'utf8') === wanted) return;
   for (const n of SIZES) {
+    const marker = join(engine.root, `.bench-projects-${n}`);
+    if (existsSync(marker)) continue;
     const begin = performance.now();
     for (const [part, count, make] of [['a_start', START_FILES, startFile], ['b_files', n, bigFile]]) {
       const { slug } = await engine.api('POST', '/projects', { title: titleOf(n, part), goal: `A project of ${count} files.` });
       if (slug !== slugOf(n, part)) throw new Error(`unexpected slug ${slug}`);
       await putFiles(engine, slug, Array.from({ length: count }, (_, i) => make(i)));
     }
+    await writeFile(marker, values.build);
     log(`built the projects of ${n} files (${values.build}) in ${((performance.now() - begin) / 1000).toFixed(1)} s`);
   }
-  await writeFile(marker, wanted);
 }
 
 // --- the stand-in --------------------------------------------------------------
