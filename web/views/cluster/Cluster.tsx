@@ -6,7 +6,7 @@ import { useShortcut } from '../../shell/shortcuts';
 import { EmptyState } from '../../shell/states';
 import { AgentBar } from './AgentBar';
 import { ClusterHud } from './ClusterHud';
-import { buildClusterGraph, hasWebgl2, starOrder, systemId, type ClusterNode } from './graph';
+import { buildClusterGraph, hasWebgl2, starOrder, systemId, type ClusterGraph, type ClusterNode } from './graph';
 import { filePath, SidePanel } from './SidePanel';
 import { useClusterFiles } from './useClusterFiles';
 import { useClusterScene, type RendererChoice } from './useClusterScene';
@@ -43,10 +43,15 @@ export function Cluster() {
     () => buildClusterGraph(projects, lists, new Set(openKey.split('\n'))),
     [projects, lists, openKey],
   );
-  const currentStars = useMemo(
-    () => graph.nodes.filter((node) => node.kind === 'file' && node.project === currentSlug).sort(starOrder),
-    [graph, currentSlug],
-  );
+  // Sorted when a key first needs them after a change, not on every new graph.
+  const starsCache = useRef<{ graph: ClusterGraph; slug: string | null; stars: ClusterNode[] } | null>(null);
+  const currentStars = (): ClusterNode[] => {
+    const held = starsCache.current;
+    if (held && held.graph === graph && held.slug === currentSlug) return held.stars;
+    const stars = graph.nodes.filter((node) => node.kind === 'file' && node.project === currentSlug).sort(starOrder);
+    starsCache.current = { graph, slug: currentSlug, stars };
+    return stars;
+  };
   const agents = useMemo(() => [...presence.values()].sort((a, b) => b.at - a.at), [presence]);
 
   const { scene, stats } = useClusterScene({
@@ -78,11 +83,12 @@ export function Cluster() {
   }, [api, selection]);
 
   const stepStar = (step: number) => {
-    const count = currentStars.length;
+    const stars = currentStars();
+    const count = stars.length;
     if (count === 0) return;
     const next = (((focusIndex + step + count) % count) + count) % count;
     setFocusIndex(next);
-    scene.current?.focus(currentStars[next]?.id ?? null);
+    scene.current?.focus(stars[next]?.id ?? null);
   };
 
   const stepSystem = (step: number) => {
@@ -104,7 +110,7 @@ export function Cluster() {
       active.click();
       return;
     }
-    const focused = focusIndex >= 0 ? currentStars[focusIndex] : undefined;
+    const focused = focusIndex >= 0 ? currentStars()[focusIndex] : undefined;
     if (!focused) return;
     if (selection?.kind === 'file' && selection.fileId !== undefined && focused.id === selection.id) {
       navigate(filePath(selection.project, selection.fileId));

@@ -46,8 +46,9 @@ const LAYOUT_FIELDS: ReadonlySet<string> = new Set(['x', 'y', 'z', 'vx', 'vy', '
 
 /** Every field of `from` but its place and motion into `to`: a held star keeps where it is. */
 function copyLooks(from: ClusterNode, to: ClusterNode): void {
+  const source = from as unknown as Record<string, unknown>;
   const target = to as unknown as Record<string, unknown>;
-  for (const [key, value] of Object.entries(from)) if (!LAYOUT_FIELDS.has(key)) target[key] = value;
+  for (const key in source) if (!LAYOUT_FIELDS.has(key)) target[key] = source[key];
 }
 /** How often the pointer's star is looked for while it moves, ms. */
 const HOVER_MS = 50;
@@ -102,17 +103,35 @@ export function drawnLinks<T>(links: readonly T[]): T[] {
   return Array.from({ length: MAX_DRAWN_LINKS }, (_, i) => links[Math.floor(i * every)] as T);
 }
 
-/** The layout's view of the graph: node kinds and positions, link ends and forces. */
-export function layoutGraph(nodes: readonly ClusterNode[], links: readonly ClusterLink[]): LayoutGraph {
+/** Each node's index in the list, by id. */
+export function indexById(nodes: readonly ClusterNode[]): Map<string, number> {
   const index = new Map<string, number>();
-  const ids: string[] = [];
+  nodes.forEach((node, i) => index.set(node.id, i));
+  return index;
+}
+
+/**
+ * The layout's view of the graph: node kinds and positions, link ends and
+ * forces, and for each node its index in the graph laid out before
+ * (`previous`), whose motion it carries on.
+ */
+export function layoutGraph(
+  nodes: readonly ClusterNode[],
+  links: readonly ClusterLink[],
+  index: ReadonlyMap<string, number> = indexById(nodes),
+  previous: ReadonlyMap<string, number> = new Map(),
+): LayoutGraph {
   const systems = new Uint8Array(nodes.length);
+  const carried = new Int32Array(nodes.length);
   const positions = new Float32Array(nodes.length * 3).fill(Number.NaN);
   nodes.forEach((node, i) => {
-    index.set(node.id, i);
-    ids.push(node.id);
     systems[i] = node.kind === 'system' ? 1 : 0;
-    if (placed(node)) positions.set([node.x, node.y, node.z], 3 * i);
+    carried[i] = previous.get(node.id) ?? -1;
+    if (placed(node)) {
+      positions[3 * i] = node.x;
+      positions[3 * i + 1] = node.y;
+      positions[3 * i + 2] = node.z;
+    }
   });
   const sources: number[] = [];
   const targets: number[] = [];
@@ -129,14 +148,25 @@ export function layoutGraph(nodes: readonly ClusterNode[], links: readonly Clust
     strengths.push(orbit ? 0.85 : 0.03);
   }
   return {
-    ids,
     systems,
+    carried,
     positions,
     sources: Uint32Array.from(sources),
     targets: Uint32Array.from(targets),
     distances: Float32Array.from(distances),
     strengths: Float32Array.from(strengths),
   };
+}
+
+/** The drawn wiki links as pairs of node indices (two entries a link). */
+export function wikiPairs(links: readonly ClusterLink[], index: ReadonlyMap<string, number>): Uint32Array {
+  const pairs: number[] = [];
+  for (const link of drawnLinks(links.filter((l) => l.kind === 'wiki'))) {
+    const source = index.get(endId(link.source));
+    const target = index.get(endId(link.target));
+    if (source !== undefined && target !== undefined) pairs.push(source, target);
+  }
+  return Uint32Array.from(pairs);
 }
 
 export class Scene3D implements ClusterScene {
@@ -147,6 +177,8 @@ export class Scene3D implements ClusterScene {
   private nodes: ClusterNode[] = [];
   private byId = new Map<string, ClusterNode>();
   private shape = '';
+  /** Index of each node of the latest shape, by id. */
+  private index = new Map<string, number>();
   private glow: Points<BufferGeometry, ShaderMaterial> | null = null;
   private pulsing = false;
   private readonly stars: Points<BufferGeometry, ShaderMaterial>;
@@ -312,14 +344,16 @@ export class Scene3D implements ClusterScene {
     this.byId = new Map(next.map((node) => [node.id, node]));
     this.settled = false;
     this.framed = false;
-    const graph = layoutGraph(next, links);
+    const index = indexById(next);
+    const graph = layoutGraph(next, links, index, this.index);
+    this.index = index;
     // The stars' places, written once for the glow and the file stars both; a star not yet placed is hidden.
-    this.places = new BufferAttribute(graph.positions.map((v) => (Number.isFinite(v) ? v : 0)), 3);
+    const places = graph.positions.slice();
+    for (let i = 0; i < places.length; i++) if (!Number.isFinite(places[i])) places[i] = 0;
+    this.places = new BufferAttribute(places, 3);
     this.systems.set(next);
     this.files.set(next, this.places);
-    const index = new Map(next.map((node, i) => [node.id, i]));
-    const wiki = drawnLinks(links.filter((link) => link.kind === 'wiki' && index.has(endId(link.source)) && index.has(endId(link.target))));
-    this.links.set(Uint32Array.from(wiki.flatMap((link) => [index.get(endId(link.source)) ?? 0, index.get(endId(link.target)) ?? 0])));
+    this.links.set(wikiPairs(links, index));
     this.buildGlow();
     this.laying = true;
     this.layout.start(graph);

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, test, vi } from 'vitest';
 import { buildClusterGraph, type ClusterNode } from './graph';
 import { LayoutRunner } from './layoutRunner';
 import { COOLDOWN_TICKS, LayoutSimulation, WARMUP_TICKS } from './layoutSimulation';
-import { drawnLinks, layoutGraph, MAX_DRAWN_LINKS, newStarReach } from './Scene3D';
+import { drawnLinks, indexById, layoutGraph, MAX_DRAWN_LINKS, newStarReach } from './Scene3D';
 
 const project = { slug: 'a', title: 'A', status: 'active', summary: '', updated: '', files: 4, plan: { done: 0, total: 0, pct: 0 } };
 const entry = (id: string, type: string, links: string[] = []) => ({ id, type, status: 'active', title: id, summary: '', tokens: 100, updated: '', version: 'v', links });
@@ -20,11 +20,12 @@ afterEach(() => {
 });
 
 describe('the layout graph', () => {
-  test('orbit links rest at the file type’s distance and pull hard, wiki links at 40 and gently; given places are kept', () => {
+  test('orbit links rest at the file type’s distance and pull hard, wiki links at 40 and gently; given places are kept; a node carries on from its index before', () => {
     const { nodes, links } = graph();
     const placedPlan: ClusterNode[] = nodes.map((node) => (node.id === 'a/PLAN' ? { ...node, x: 1, y: 2, z: 3 } : node));
-    const layout = layoutGraph(placedPlan, [...links, { source: 'a/N1', target: 'elsewhere/X', kind: 'wiki' }]);
-    expect(layout.ids).toEqual(['sys:a', 'a/PLAN', 'a/T1', 'a/N1']);
+    const before = new Map([['a/T1', 0], ['sys:a', 5]]);
+    const layout = layoutGraph(placedPlan, [...links, { source: 'a/N1', target: 'elsewhere/X', kind: 'wiki' }], indexById(placedPlan), before);
+    expect(Array.from(layout.carried)).toEqual([5, -1, 0, -1]);
     expect(Array.from(layout.systems)).toEqual([1, 0, 0, 0]);
     expect(Array.from(layout.distances)).toEqual([26, 40, 58, 122]);
     expect(Array.from(layout.strengths)).toEqual([0.85, 0.03, 0.85, 0.85].map(Math.fround));

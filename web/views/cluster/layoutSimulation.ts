@@ -17,9 +17,10 @@ export const COOLDOWN_TICKS = 160;
 
 /** A graph for the layout: flat arrays, so it crosses to a worker cheaply. */
 export interface LayoutGraph {
-  ids: string[];
   /** 1 for a system star, 0 for a file star. */
   systems: Uint8Array;
+  /** Each node's index in the graph laid out before, whose motion it carries on; -1 for a new node. */
+  carried: Int32Array;
   /** x, y, z of each node; NaN where the layout is to place the node itself. */
   positions: Float32Array;
   /** Link ends (node indices), rest lengths and strengths. */
@@ -30,7 +31,6 @@ export interface LayoutGraph {
 }
 
 interface LayoutNode extends SimulationNodeDatum {
-  id: string;
   system: boolean;
 }
 
@@ -48,12 +48,11 @@ export class LayoutSimulation {
 
   /** `previous` lends its velocities to the nodes that carry on, so a restart does not jolt them. */
   constructor(graph: LayoutGraph, previous?: LayoutSimulation) {
-    const carried = previous?.byId() ?? new Map<string, LayoutNode>();
-    this.nodes = graph.ids.map((id, i) => {
-      const node: LayoutNode = { id, system: graph.systems[i] === 1 };
+    this.nodes = Array.from(graph.systems, (system, i) => {
+      const node: LayoutNode = { system: system === 1 };
       const [x, y, z] = [graph.positions[3 * i], graph.positions[3 * i + 1], graph.positions[3 * i + 2]];
       if (Number.isFinite(x) && Number.isFinite(y) && Number.isFinite(z)) Object.assign(node, { x, y, z });
-      const old = carried.get(id);
+      const old = previous?.nodes[graph.carried[i] ?? -1];
       if (old && node.x !== undefined) Object.assign(node, { vx: old.vx, vy: old.vy, vz: old.vz });
       return node;
     });
@@ -81,10 +80,6 @@ export class LayoutSimulation {
       )
       .force('center', forceCenter<LayoutNode>())
       .stop();
-  }
-
-  private byId(): Map<string, LayoutNode> {
-    return new Map(this.nodes.map((node) => [node.id, node]));
   }
 
   get done(): boolean {
