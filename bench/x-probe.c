@@ -5,8 +5,9 @@
 //   save <path>              the screen as a PNG file
 //   focus <pid>              gives the input focus to that process's window
 //   move <x> <y>             moves the pointer
-//   key <keysym>             presses and releases a key ("Down", "g", "f")
+//   key <keysym>             presses and releases a key ("Down", "g", "Shift+t")
 //   hide <pid> / show <pid>  unmaps / maps that process's top-level windows
+//   resize <pid> <w> <h>     resizes that process's main window
 //
 // "orange" counts the bright pixels of the asset stars' colour (#f09350 and
 // its glow), "star" every bright, clearly tinted pixel. Times are not taken
@@ -15,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <png.h>
 #include <stdio.h>
@@ -130,14 +132,18 @@ static void unmap(Window window) { XUnmapWindow(display, window); }
 static void map(Window window) { XMapWindow(display, window); }
 
 static void key(const char* name) {
-  KeySym sym = XStringToKeysym(name);
+  int shifted = strncmp(name, "Shift+", 6) == 0;
+  KeySym sym = XStringToKeysym(shifted ? name + 6 : name);
   KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+  KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
   if (!code) {
     printf("error unknown key %s\n", name);
     return;
   }
+  if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
   XTestFakeKeyEvent(display, code, True, CurrentTime);
   XTestFakeKeyEvent(display, code, False, CurrentTime);
+  if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
   XFlush(display);
   printf("ok\n");
 }
@@ -152,7 +158,7 @@ int main(void) {
   setvbuf(stdout, NULL, _IOLBF, 0);
   while (fgets(line, sizeof line, stdin)) {
     char word[32] = "", arg[128] = "";
-    int x = 0, y = 0;
+    int x = 0, y = 0, width = 0;
     if (sscanf(line, "%31s", word) != 1) continue;
     if (strcmp(word, "count") == 0) {
       count();
@@ -174,6 +180,11 @@ int main(void) {
       } else {
         printf("error no window\n");
       }
+    } else if (strcmp(word, "resize") == 0 && sscanf(line, "%*s %d %d %d", &x, &y, &width) == 3) {
+      Window window = windows_of(x, NULL);
+      if (window) XResizeWindow(display, window, y, width);
+      XSync(display, False);
+      printf(window ? "ok\n" : "error no window\n");
     } else if ((strcmp(word, "hide") == 0 || strcmp(word, "show") == 0) && sscanf(line, "%*s %d", &x) == 1) {
       windows_of(x, word[0] == 'h' ? unmap : map);
       XSync(display, False);
