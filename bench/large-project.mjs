@@ -72,6 +72,8 @@ const { values } = parseArgs({
     layout: { type: 'string', default: '8' },
     'idle-settle': { type: 'string', default: '30' },
     'idle-seconds': { type: 'string', default: '10' },
+    // Seconds to wait for the board before it counts as not drawn.
+    'board-timeout': { type: 'string', default: '300' },
     // Orange pixels on screen that count as the new system shown.
     visible: { type: 'string', default: '1500' },
     shell: { type: 'string', default: join(REPO, 'build', 'velmo-quillanthorpe') },
@@ -398,7 +400,7 @@ async function windowRun(context, setup, program, n) {
     await shot(context, `${name}-2-layout`);
     await context.probe.key('g');
     const boardKey = await context.probe.key('b');
-    const board = await until(() => reportsSince(context.reports, from, 'board')[0], 'the board', 600_000).catch(() => null);
+    const board = await until(() => reportsSince(context.reports, from, 'board')[0], 'the board', Number(values['board-timeout']) * 1000).catch(() => null);
     await sleep(1200); // the last long-task report
     await shot(context, `${name}-3-board`);
     const keys = reportsSince(context.reports, from, 'key').filter((r) => r.key === 'ArrowRight');
@@ -516,7 +518,7 @@ function tables(setup, result) {
     }
   }
   if (PHASES.has('window')) {
-    lines.push('', `The map and the board, ${WINDOW.width} × ${WINDOW.height}, software painting; times from the key`);
+    lines.push('', `The map and the board, ${WINDOW.width} × ${WINDOW.height}, software painting; times from the key; – for a board not drawn within ${values['board-timeout']} s`);
     lines.push('| files | program | new system visible, s | files in the map, s | longest task until visible, ms | longest task in the next seconds, ms | keys meanwhile, late by ms | board drawn after g b, s | stand-in RSS, MiB |');
     lines.push('|---:|---|---:|---:|---:|---:|---:|---:|---:|');
     for (const n of SIZES) {
