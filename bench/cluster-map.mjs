@@ -20,6 +20,7 @@ import { gzipSync } from 'node:zlib';
 import { launchBrowser, newPage } from '../web/e2e/support/browser.mjs';
 import { REPO, startEngine } from '../web/e2e/support/engine.mjs';
 import { buildPage, serveBuiltPage } from '../web/e2e/support/built-page.mjs';
+import { projectFolder } from './support/project-folder.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -140,21 +141,6 @@ async function frameTable(browser) {
   return rows;
 }
 
-/** The folder of a project in the stand-in's root: the one holding its PROJECT.md. */
-async function projectFolder(root, slug) {
-  const stack = [root];
-  while (stack.length) {
-    const dir = stack.pop();
-    for (const entry of await readdir(dir, { withFileTypes: true })) {
-      if (!entry.isDirectory() || entry.name.startsWith('.')) continue;
-      const path = join(dir, entry.name);
-      if (entry.name === slug) return path;
-      stack.push(path);
-    }
-  }
-  throw new Error(`no folder for ${slug}`);
-}
-
 async function routeTable(browser) {
   const engine = await startEngine();
   const rows = [];
@@ -177,7 +163,7 @@ async function routeTable(browser) {
       const page = await newPage(browser);
       try {
         await page.setViewportSize(VIEW);
-        // The first frame that draws at least n instanced stars is the one with the new system.
+        // The first frame that draws at least n stars (one point each) is the one with the new system.
         await page.addInitScript((count) => {
           window.firstBig = 0;
           // When the view has the new system's files: the index fetched and the graph handed over.
@@ -186,10 +172,10 @@ async function routeTable(browser) {
             const name = document.querySelector('.cluster')?.getAttribute('aria-label') ?? '';
             if (window.graphBig === 0 && Number(/(\d+) file stars/.exec(name)?.[1] ?? 0) >= count) window.graphBig = performance.now();
           }).observe(document, { subtree: true, attributes: true, attributeFilter: ['aria-label'] });
-          const draw = WebGL2RenderingContext.prototype.drawElementsInstanced;
-          WebGL2RenderingContext.prototype.drawElementsInstanced = function (mode, c, type, offset, instances) {
-            if (instances >= count && window.firstBig === 0) window.firstBig = performance.now();
-            return draw.call(this, mode, c, type, offset, instances);
+          const draw = WebGL2RenderingContext.prototype.drawArrays;
+          WebGL2RenderingContext.prototype.drawArrays = function (mode, first, points) {
+            if (mode === this.POINTS && points >= count && window.firstBig === 0) window.firstBig = performance.now();
+            return draw.call(this, mode, first, points);
           };
         }, n);
         await page.goto(engine.appUrl);

@@ -25,18 +25,17 @@
 // every program in each mode, the order rotated from round to round; the
 // warm-up rounds are not counted. Ratios are taken pair by pair within a
 // round, then summarised as min / median / max.
-import { spawn, spawnSync } from 'node:child_process';
-import { closeSync, existsSync, openSync, readFileSync, readSync, readdirSync, renameSync, symlinkSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { closeSync, existsSync, openSync, readFileSync, readSync, renameSync, symlinkSync } from 'node:fs';
 import { mkdtemp, mkdir, rm } from 'node:fs/promises';
-import { createConnection } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
+import { ENGINE_PORT as PORT, atExit, enterPrivateDisplay, exited, killTree, portOpen, processesWithEnvironment, sleep, summary, track, tree } from './support/processes.mjs';
 
 const REPO = fileURLToPath(new URL('../', import.meta.url));
 const ENGINE = join(REPO, 'engine', 'quillanthorpe.mjs');
-const PORT = 47821;
 const { values } = parseArgs({
   options: {
     rounds: { type: 'string', default: '7' },
@@ -60,96 +59,13 @@ const ROUNDS = Number(values.rounds);
 const WARMUP = Number(values.warmup);
 const MODES = values.modes.split(',');
 const KINDS = [...values.kinds.split(','), ...(values['shell-before'] ? ['shell-before'] : []), ...(values['web-before'] ? ['shell-web-before'] : [])];
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// --- a private network namespace, display and session bus ------------------
-
-// The script marks its second run, which unshare has put into a network
-// namespace of its own.
-if (process.env.VQ_BENCH_PRIVATE_NETWORK !== '1') {
-  const inner = ['ip link set lo up && exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$@"'];
-  const args = [...(process.getuid() === 0 ? [] : ['-r']), '-n', '--', 'sh', '-c', ...inner, 'sh', process.execPath, ...process.argv.slice(1)];
-  const result = spawnSync('unshare', args, { stdio: 'inherit', env: { ...process.env, VQ_BENCH_PRIVATE_NETWORK: '1' } });
-  if (result.error) {
-    console.error(`unshare: ${result.error.message}`);
-    process.exit(1);
-  }
-  process.exit(result.status ?? 1);
-}
-
-// --- processes -------------------------------------------------------------
-
-function parentsByPid() {
-  const parents = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {}
-  }
-  return parents;
-}
-
-// Every process below `pid`, itself included.
-function tree(pid) {
-  const parents = parentsByPid();
-  const found = [pid];
-  for (let i = 0; i < found.length; ++i)
-    for (const [child, parent] of parents) if (parent === found[i]) found.push(child);
-  return found;
-}
-
-// Processes whose environment holds `entry` exactly: the engines that a shell
-// we started started in turn (they leave the shell's tree on purpose).
-function processesWithEnvironment(entry) {
-  const found = [];
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name) || Number(name) === process.pid) continue;
-    try {
-      if (readFileSync(`/proc/${name}/environ`, 'latin1').split('\0').includes(entry)) found.push(Number(name));
-    } catch {}
-  }
-  return found;
-}
-
-const started = new Set();
-function killTree(pid) {
-  for (const member of tree(pid).reverse()) {
-    try {
-      process.kill(member, 'SIGKILL');
-    } catch {}
-  }
-  started.delete(pid);
-}
+enterPrivateDisplay();
 
 let rootEntry = null;
-function killEverything() {
-  for (const pid of [...started]) killTree(pid);
+atExit(() => {
   if (rootEntry) for (const pid of processesWithEnvironment(rootEntry)) killTree(pid);
-}
-process.on('exit', killEverything);
-for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP'])
-  process.on(signal, () => {
-    killEverything();
-    process.exit(130);
-  });
-
-function track(child) {
-  started.add(child.pid);
-  child.once('exit', () => started.delete(child.pid));
-  return child;
-}
-
-const exited = (child) => new Promise((resolve) => (child.exitCode !== null || child.signalCode !== null ? resolve() : child.once('exit', resolve)));
-
-function portOpen() {
-  return new Promise((resolve) => {
-    const socket = createConnection({ host: '127.0.0.1', port: PORT });
-    socket.once('connect', () => (socket.destroy(), resolve(true)));
-    socket.once('error', () => resolve(false));
-  });
-}
+});
 
 // --- memory ----------------------------------------------------------------
 
@@ -198,12 +114,6 @@ function memory(pid) {
 }
 
 // --- figures ---------------------------------------------------------------
-
-function summary(list) {
-  const sorted = list.filter((value) => Number.isFinite(value)).sort((a, b) => a - b);
-  if (sorted.length === 0) return null;
-  return { min: sorted[0], median: sorted[Math.floor((sorted.length - 1) / 2)], max: sorted.at(-1), n: sorted.length };
-}
 
 function formatted(stats, digits = 0) {
   return stats ? `${stats.median.toFixed(digits)} (${stats.min.toFixed(digits)}–${stats.max.toFixed(digits)})` : '–';

@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { mapPageFixture } from './support/built-page.mjs';
+import { readPng } from './support/png.mjs';
 
 const ORIGIN = 'http://flat.test/';
 
@@ -12,10 +13,10 @@ import { buildClusterGraph } from '/views/cluster/graph.ts';
 import { Flat2D } from '/views/cluster/Flat2D.ts';
 
 const project = (slug) => ({ slug, title: slug.toUpperCase(), status: 'active', summary: '', updated: '', files: 2, plan: {} });
-const entry = (id, type) => ({ id, type, status: 'active', title: id, summary: '', tokens: 400, updated: '', version: 'v' });
+const entry = (id, type, title = id) => ({ id, type, status: 'active', title, summary: '', tokens: 400, updated: '', version: 'v' });
 const { nodes, links } = buildClusterGraph(
   [project('alpha'), project('beta')],
-  new Map([['alpha', [entry('PLAN', 'plan'), entry('T1', 'task')]], ['beta', [entry('N1', 'note')]]]),
+  new Map([['alpha', [entry('PLAN', 'plan'), entry('T1', 'task', 'Payments screen')]], ['beta', [entry('N1', 'note')]]]),
   new Set(['alpha', 'beta']),
 );
 
@@ -113,4 +114,23 @@ test('select highlights the star and zooms to it; an unknown id only clears the 
   await page.evaluate(() => window.flat.scene.fit());
   await page.waitForTimeout(100);
   assert.deepEqual(await page.evaluate(() => window.flat.camera()), { x: 0.5, y: 0.5, ratio: 1, angle: 0 });
+});
+
+test('a selected star\'s label is the theme\'s text on the theme\'s surface, readable in the dark theme', async (t) => {
+  const page = await flatMap(t);
+  await page.evaluate(() => window.flat.scene.select('alpha/T1'));
+  await page.waitForFunction(() => window.flat.camera().ratio === 0.5);
+  const star = await page.evaluate(() => window.flat.at('alpha/T1'));
+  // Inside the label's box: right of the star, along the middle of the text.
+  const png = readPng(await page.screenshot({ clip: { x: star.x + 16, y: star.y - 4, width: 60, height: 8 } }));
+  let dark = 0;
+  let light = 0;
+  for (let i = 0; i < png.width * png.height; i++) {
+    const [r, g, b] = png.data.subarray(i * png.channels, i * png.channels + 3);
+    const lum = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    if (lum < 90) dark++;
+    if (lum > 170) light++;
+  }
+  assert.ok(dark > 100, `the box is the dark surface (${dark} dark pixels)`);
+  assert.ok(light > 15, `the text is light on it (${light} light pixels)`);
 });

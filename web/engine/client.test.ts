@@ -207,6 +207,19 @@ describe('paged lists', () => {
     expect(files[39_999]).toEqual({ id: 'F39999' });
   });
 
+  it('shows the items so far after each page but the last, and asks no further page once stopped', async () => {
+    const sent = pagedIndex(450);
+    const seen: number[] = [];
+    expect(await client().index('demo', {}, { onPage: (items) => seen.push(items.length) })).toHaveLength(450);
+    expect(seen).toEqual([200, 400]);
+
+    sent.length = 0;
+    const stop = new AbortController();
+    const stopped = client().index('demo', {}, { onPage: () => stop.abort(new Error('left the map')) , signal: stop.signal });
+    await expect(stopped).rejects.toThrow('left the map');
+    expect(sent).toHaveLength(1);
+  });
+
   it('rejects the whole list when a later page fails', async () => {
     fakeFetch((_request, index) =>
       index === 0 ? { body: '{"files":[{"id":"a"}],"next_cursor":"x"}' } : { status: 500, body: '{"error":"boom","message":"m"}' },

@@ -95,6 +95,12 @@ function pick<T>(answer: Json, key: string): T[] {
   return list as T[];
 }
 
+/** How a caller follows a long paged list: each page as it comes, and a way to stop. */
+export interface Paging<T> {
+  onPage?: (items: readonly T[]) => void;
+  signal?: AbortSignal;
+}
+
 /**
  * The interface's one way to the engine's HTTP API. It keeps no state beyond
  * its base and token source: no cache, no queue, no retries, no time-outs.
@@ -136,12 +142,18 @@ export class EngineClient {
     return parsed as T;
   }
 
-  /** Every page of a paged list, at most 200 pages of 200. */
-  async all<T>(path: string, key: string): Promise<T[]> {
+  /**
+   * Every page of a paged list, at most 200 pages of 200. `paging.onPage`
+   * sees the items so far after each page that has more after it; once
+   * `paging.signal` is aborted no further page is asked for and the answer
+   * is its reason.
+   */
+  async all<T>(path: string, key: string, paging: Paging<T> = {}): Promise<T[]> {
     const separator = path.includes('?') ? '&' : '?';
     const items: T[] = [];
     let cursor: string | null = null;
     for (let page = 0; page < MAX_PAGES; page += 1) {
+      paging.signal?.throwIfAborted();
       const more: string = cursor ? `&cursor=${encodeURIComponent(cursor)}` : '';
       const answer = await this.call(`GET`, `${path}${separator}limit=${PAGE_SIZE}${more}`);
       const list = isObject(answer) ? answer[key] : undefined;
@@ -149,6 +161,8 @@ export class EngineClient {
       const next = isObject(answer) ? answer.next_cursor : undefined;
       if (next === undefined || next === null || next === '') break;
       cursor = String(next);
+      paging.signal?.throwIfAborted();
+      paging.onPage?.(items);
     }
     return items;
   }
@@ -172,9 +186,9 @@ export class EngineClient {
     return this.call('POST', '/projects', sent);
   }
 
-  index(slug: string, filter: IndexFilter = {}): Promise<IndexEntry[]> {
+  index(slug: string, filter: IndexFilter = {}, paging?: Paging<IndexEntry>): Promise<IndexEntry[]> {
     const query = qs({ type: filter.type, status: filter.status, detail: 1 });
-    return this.all<IndexEntry>(`${p(slug)}/index${query}`, 'files');
+    return this.all<IndexEntry>(`${p(slug)}/index${query}`, 'files', paging);
   }
 
   read(slug: string, id: string, part: ReadPart = 'summary'): Promise<ProjectFile> {

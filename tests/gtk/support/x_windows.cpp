@@ -3,7 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
+#include <cstring>
 #include <functional>
 
 namespace test_support {
@@ -25,8 +27,8 @@ bool belongs_to(Display* display, Window window, Atom pid_atom, pid_t pid) {
 
 // Calls `visit` for each shown top-level window of `pid` until it answers false;
 // gives how many it was called for.
-int for_each_window_of(pid_t pid,
-                       const std::function<bool(Display*, Window, const XWindowAttributes&)>& visit) {
+int for_each_window_of(
+    pid_t pid, const std::function<bool(Display*, Window, const XWindowAttributes&)>& visit) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 0;
   const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
@@ -88,6 +90,43 @@ bool click_window_of(pid_t pid, int x, int y) {
     return false;
   });
   return clicked;
+}
+
+bool press_keys_in(pid_t pid, std::initializer_list<const char*> keys) {
+  // The largest window is the main one: a pop-up of the same process may be
+  // shown beside it.
+  Window largest = 0;
+  long best = 0;
+  for_each_window_of(pid, [&](Display*, Window window, const XWindowAttributes& attributes) {
+    const long area = static_cast<long>(attributes.width) * attributes.height;
+    if (area > best) {
+      best = area;
+      largest = window;
+    }
+    return true;
+  });
+  if (!largest) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XRaiseWindow(display, largest);
+  XSetInputFocus(display, largest, RevertToParent, CurrentTime);
+  bool pressed = true;
+  const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+  for (const char* key : keys) {
+    const bool shifted = std::strncmp(key, "Shift+", 6) == 0;
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(shifted ? key + 6 : key));
+    if (!code || (shifted && !shift)) {
+      pressed = false;
+      break;
+    }
+    if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return pressed;
 }
 
 int close_windows_of(pid_t pid) {

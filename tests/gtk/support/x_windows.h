@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <optional>
 
 namespace test_support {
@@ -32,6 +33,12 @@ std::optional<WindowFrame> window_frame_of(pid_t pid);
 // Resizes each shown top-level window of process `pid`, as a user dragging
 // its corner would. Gives how many windows were resized.
 int resize_windows_of(pid_t pid, int width, int height);
+
+// Gives the input focus to the largest shown top-level window of process
+// `pid`, then presses and releases each key as a user would on the keyboard:
+// a key is a keysym name, "Shift+" before it holds Shift ("Shift+t", "Down").
+// False when there is no such window or a key has no code on this display.
+bool press_keys_in(pid_t pid, std::initializer_list<const char*> keys);
 
 // How many top-level windows of process `pid` are shown on the display.
 int count_windows_of(pid_t pid);

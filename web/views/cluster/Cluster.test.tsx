@@ -1,11 +1,13 @@
+import type { ReactNode } from 'react';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { AppState, PresenceEntry } from '../../engine/app-state';
 import { defaultSettings } from '../../engine/settings';
 import { activityEvent } from '../../engine/test-support';
+import type { Paging } from '../../engine/client';
 import type { ActivityEvent, IndexEntry } from '../../engine/types';
-import { ShortcutProvider } from '../../shell/shortcuts';
+import { ShortcutProvider, useShortcutList } from '../../shell/shortcuts';
 import { AppStateFor, testAppState, testProject } from '../../shell/test-app';
 import { setWebgl2Available } from '../../test/canvas';
 import { Cluster } from './Cluster';
@@ -104,13 +106,9 @@ function Where() {
   return <output data-testid="where">{location.pathname + location.search}</output>;
 }
 
-function mount(path: string, over: Partial<AppState> = {}) {
-  const state = testAppState({ projects, ...over });
-  const index = vi.spyOn(state.api, 'index').mockImplementation(async (slug) => (slug === 'alpha' ? alphaFiles : slug === 'beta' ? betaFiles : []));
-  const read = vi.spyOn(state.api, 'read').mockResolvedValue({
-    title: 'x', type: 'task', status: 'active', summary: '', tokens: 1, updated: '', author: 'codex', version: 'v', path: 'p', stale: true, checklist: { done: 2, total: 5 },
-  });
-  const view = (s: AppState) => (
+/** The view on `path` with the app state `s`; `extra` goes beside it in the router. */
+function view(s: AppState, path: string, extra: ReactNode = null) {
+  return (
     <ShortcutProvider>
       <AppStateFor state={s}>
         <MemoryRouter initialEntries={[path]}>
@@ -120,12 +118,21 @@ function mount(path: string, over: Partial<AppState> = {}) {
             <Route path="*" element={null} />
           </Routes>
           <Where />
+          {extra}
         </MemoryRouter>
       </AppStateFor>
     </ShortcutProvider>
   );
-  const result = render(view(state));
-  return { state, index, read, rerender: (next: AppState) => result.rerender(view(next)) };
+}
+
+function mount(path: string, over: Partial<AppState> = {}) {
+  const state = testAppState({ projects, ...over });
+  const index = vi.spyOn(state.api, 'index').mockImplementation(async (slug) => (slug === 'alpha' ? alphaFiles : slug === 'beta' ? betaFiles : []));
+  const read = vi.spyOn(state.api, 'read').mockResolvedValue({
+    title: 'x', type: 'task', status: 'active', summary: '', tokens: 1, updated: '', author: 'codex', version: 'v', path: 'p', stale: true, checklist: { done: 2, total: 5 },
+  });
+  const result = render(view(state, path));
+  return { state, index, read, rerender: (next: AppState) => result.rerender(view(next, path)) };
 }
 
 const where = () => screen.getByTestId('where').textContent;
@@ -186,6 +193,18 @@ describe('the map', () => {
     expect(FakeScene.made).toEqual([]);
   });
 
+  test('no projects: the view\'s keys are registered all the same', async () => {
+    let listed: string[] = [];
+    function Listed() {
+      listed = useShortcutList()
+        .filter((shortcut) => shortcut.section === 'Cluster')
+        .map((shortcut) => shortcut.keys);
+      return null;
+    }
+    render(view(testAppState({ projects: [] }), '/cluster', <Listed />));
+    await waitFor(() => expect(listed).toEqual(['right', 'left', 'down', 'up', 'enter', 'escape', 'f', 'e', 'shift+2']));
+  });
+
   test('the first project brings the map up without a reload', async () => {
     const { state, rerender } = mount('/cluster', { projects: [] });
     expect(screen.getByRole('heading', { name: 'No star systems yet' })).toBeInTheDocument();
@@ -214,6 +233,49 @@ describe('the map', () => {
     expect(first.disposed).toBe(true);
     expect(FakeScene.made[1]?.kind).toBe('2d');
     await waitFor(() => expect(FakeScene.made[1]?.nodes).toHaveLength(first.nodes.length));
+  });
+});
+
+describe('fetching the systems', () => {
+  /** An index the test answers by hand: each call's pages and its end. */
+  function handIndex(state: AppState) {
+    const calls: { slug: string; paging: Paging<IndexEntry>; finish: (entries: IndexEntry[]) => void }[] = [];
+    vi.spyOn(state.api, 'index').mockImplementation(
+      (slug, _filter, paging = {}) => new Promise((resolve) => calls.push({ slug, paging, finish: resolve })),
+    );
+    return calls;
+  }
+  const many = (n: number, from = 0) => Array.from({ length: n }, (_, i) => file(`N${from + i}`, 'note', `Note ${from + i}`));
+  const fileStars = () => (FakeScene.made.at(-1)?.nodes ?? []).filter((n) => n.kind === 'file').length;
+
+  test('a system shown for the first time fills in page by page; one already shown keeps its list until the new one is whole', async () => {
+    const state = testAppState({ projects });
+    const calls = handIndex(state);
+    const { rerender } = render(view(state, '/cluster/alpha'));
+    await waitFor(() => expect(calls).toHaveLength(1));
+    act(() => calls[0]?.paging.onPage?.(many(200)));
+    await waitFor(() => expect(fileStars()).toBe(200));
+    act(() => calls[0]?.finish(many(450)));
+    await waitFor(() => expect(fileStars()).toBe(450));
+
+    // A write: the whole index again, while the map keeps what it shows.
+    rerender(view({ ...state, writeTick: state.writeTick + 1 }, '/cluster/alpha'));
+    await waitFor(() => expect(calls).toHaveLength(2));
+    act(() => calls[1]?.paging.onPage?.(many(200, 1000)));
+    await act(async () => undefined);
+    expect(fileStars()).toBe(450);
+    act(() => calls[1]?.finish(many(451)));
+    await waitFor(() => expect(fileStars()).toBe(451));
+  });
+
+  test('leaving the map stops its fetch: no further page is asked for', async () => {
+    const state = testAppState({ projects });
+    const calls = handIndex(state);
+    const { unmount } = render(view(state, '/cluster/alpha'));
+    await waitFor(() => expect(calls).toHaveLength(1));
+    expect(calls[0]?.paging.signal?.aborted).toBe(false);
+    unmount();
+    expect(calls[0]?.paging.signal?.aborted).toBe(true);
   });
 });
 
@@ -342,7 +404,7 @@ describe('agents', () => {
     const { state, index, rerender } = mount('/cluster/alpha', { presence });
     const scene = await sceneWithFiles();
     await waitFor(() => expect(scene.nodes.some((n) => n.id === 'beta/PLAN')).toBe(true));
-    expect(index).toHaveBeenCalledWith('beta');
+    expect(index).toHaveBeenCalledWith('beta', {}, expect.anything());
     expect(scene.named('agentEvent').slice(-2)).toEqual([['codex', 'beta', 'PLAN'], ['claude', 'alpha', 'PLAN']]);
     const chips = screen.getAllByText(/ing (PLAN|beta)/);
     expect(chips.map((c) => c.textContent)).toEqual(['writing PLAN', 'reading PLAN']);

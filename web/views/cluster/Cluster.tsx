@@ -6,7 +6,7 @@ import { useShortcut } from '../../shell/shortcuts';
 import { EmptyState } from '../../shell/states';
 import { AgentBar } from './AgentBar';
 import { ClusterHud } from './ClusterHud';
-import { buildClusterGraph, hasWebgl2, starOrder, systemId, type ClusterNode } from './graph';
+import { buildClusterGraph, hasWebgl2, starOrder, systemId, type ClusterGraph, type ClusterNode } from './graph';
 import { filePath, SidePanel } from './SidePanel';
 import { useClusterFiles } from './useClusterFiles';
 import { useClusterScene, type RendererChoice } from './useClusterScene';
@@ -43,10 +43,15 @@ export function Cluster() {
     () => buildClusterGraph(projects, lists, new Set(openKey.split('\n'))),
     [projects, lists, openKey],
   );
-  const currentStars = useMemo(
-    () => graph.nodes.filter((node) => node.kind === 'file' && node.project === currentSlug).sort(starOrder),
-    [graph, currentSlug],
-  );
+  // Sorted when a key first needs them after a change, not on every new graph.
+  const starsCache = useRef<{ graph: ClusterGraph; slug: string | null; stars: ClusterNode[] } | null>(null);
+  const currentStars = (): ClusterNode[] => {
+    const held = starsCache.current;
+    if (held && held.graph === graph && held.slug === currentSlug) return held.stars;
+    const stars = graph.nodes.filter((node) => node.kind === 'file' && node.project === currentSlug).sort(starOrder);
+    starsCache.current = { graph, slug: currentSlug, stars };
+    return stars;
+  };
   const agents = useMemo(() => [...presence.values()].sort((a, b) => b.at - a.at), [presence]);
 
   const { scene, stats } = useClusterScene({
@@ -78,11 +83,12 @@ export function Cluster() {
   }, [api, selection]);
 
   const stepStar = (step: number) => {
-    const count = currentStars.length;
+    const stars = currentStars();
+    const count = stars.length;
     if (count === 0) return;
     const next = (((focusIndex + step + count) % count) + count) % count;
     setFocusIndex(next);
-    scene.current?.focus(currentStars[next]?.id ?? null);
+    scene.current?.focus(stars[next]?.id ?? null);
   };
 
   const stepSystem = (step: number) => {
@@ -104,7 +110,7 @@ export function Cluster() {
       active.click();
       return;
     }
-    const focused = focusIndex >= 0 ? currentStars[focusIndex] : undefined;
+    const focused = focusIndex >= 0 ? currentStars()[focusIndex] : undefined;
     if (!focused) return;
     if (selection?.kind === 'file' && selection.fileId !== undefined && focused.id === selection.id) {
       navigate(filePath(selection.project, selection.fileId));
@@ -123,24 +129,20 @@ export function Cluster() {
   const fit = () => scene.current?.fit();
   const setRenderer = (renderer: RendererChoice) => setSettings({ renderer });
 
-  const active = projects.length > 0;
-  const options = { enabled: active };
-  useShortcut('right', 'Next star', SECTION, () => stepStar(1), options);
-  useShortcut('left', 'Previous star', SECTION, () => stepStar(-1), options);
-  useShortcut('down', 'Next star system', SECTION, () => stepSystem(1), options);
-  useShortcut('up', 'Previous star system', SECTION, () => stepSystem(-1), options);
-  useShortcut('enter', 'Open the focused star', SECTION, open, options);
-  useShortcut('escape', 'Close the side panel', SECTION, close, options);
-  useShortcut('f', 'Fit everything in view', SECTION, fit, options);
-  useShortcut('e', all ? 'Collapse other star systems' : 'Expand every star system', SECTION, toggleAll, options);
-  useShortcut(
-    'shift+2',
-    choice === '3d' ? 'Switch the cluster to 2D' : 'Switch the cluster to 3D',
-    SECTION,
-    () => setRenderer(choice === '3d' ? '2d' : '3d'),
-    options,
+  // The keys are the view's whether or not there is a project yet; without one they find nothing to move.
+  useShortcut('right', 'Next star', SECTION, () => stepStar(1));
+  useShortcut('left', 'Previous star', SECTION, () => stepStar(-1));
+  useShortcut('down', 'Next star system', SECTION, () => stepSystem(1));
+  useShortcut('up', 'Previous star system', SECTION, () => stepSystem(-1));
+  useShortcut('enter', 'Open the focused star', SECTION, open);
+  useShortcut('escape', 'Close the side panel', SECTION, close);
+  useShortcut('f', 'Fit everything in view', SECTION, fit);
+  useShortcut('e', all ? 'Collapse other star systems' : 'Expand every star system', SECTION, toggleAll);
+  useShortcut('shift+2', choice === '3d' ? 'Switch the cluster to 2D' : 'Switch the cluster to 3D', SECTION, () =>
+    setRenderer(choice === '3d' ? '2d' : '3d'),
   );
 
+  const active = projects.length > 0;
   if (!active) {
     return (
       <div className="page">

@@ -14,6 +14,7 @@ import {
   type ClusterScene,
   type SceneCallbacks,
 } from './graph';
+import { flatLook, themedHover, type FlatLook } from './flatLook';
 
 const AGENT_PREFIX = 'agent:';
 
@@ -97,12 +98,17 @@ export function fillGraph(graph: Graph<NodeAttributes, EdgeAttributes>, nodes: r
   }
 }
 
-/** The labels in the theme's text colour and body font; the library's own are black on white. */
-function labelLook(el: HTMLElement): { labelColor: { color: string }; labelFont: string } {
-  const style = getComputedStyle(el);
-  const color = style.getPropertyValue('--text').trim() || '#f2f4ff';
-  const font = style.getPropertyValue('--font-body').trim() || 'system-ui, sans-serif';
-  return { labelColor: { color }, labelFont: font };
+type LayerOptions = Parameters<Sigma['createWebGLContext']>[1];
+
+/**
+ * The 2D library with antialiased drawing layers. It asks for layers without
+ * antialiasing, and WebKitGTK does not show such a layer that was drawn only
+ * once: the flat map, drawn on demand, showed its names but not its stars.
+ */
+class FlatRenderer extends Sigma<NodeAttributes, EdgeAttributes> {
+  override createWebGLContext(id: string, options: LayerOptions = {}): WebGLRenderingContext {
+    return super.createWebGLContext(id, { antialias: true, ...options } as LayerOptions);
+  }
 }
 
 export class Flat2D implements ClusterScene {
@@ -113,15 +119,24 @@ export class Flat2D implements ClusterScene {
   private readonly sigma: Sigma<NodeAttributes, EdgeAttributes>;
   private selected: string | null = null;
   private readonly theme: MutationObserver;
+  private look: FlatLook;
 
   constructor(container: HTMLElement, callbacks: SceneCallbacks) {
     this.el = container;
-    this.sigma = new Sigma(this.graph, container, { zIndex: true, allowInvalidContainer: true, ...labelLook(container) });
+    this.look = flatLook(container);
+    const { labelColor, labelFont } = this.look;
+    this.sigma = new FlatRenderer(this.graph, container, {
+      zIndex: true,
+      allowInvalidContainer: true,
+      labelColor,
+      labelFont,
+      defaultDrawNodeHover: themedHover(() => this.look),
+    });
     // Labels are drawn on a canvas, so they follow the theme by hand.
     this.theme = new MutationObserver(() => {
-      const look = labelLook(container);
-      this.sigma.setSetting('labelColor', look.labelColor);
-      this.sigma.setSetting('labelFont', look.labelFont);
+      this.look = flatLook(container);
+      this.sigma.setSetting('labelColor', this.look.labelColor);
+      this.sigma.setSetting('labelFont', this.look.labelFont);
     });
     this.theme.observe(document.documentElement, { attributes: true, attributeFilter: ['data-theme'] });
     this.sigma.on('clickNode', ({ node }) => callbacks.onSelect(this.byId.get(node) ?? null));

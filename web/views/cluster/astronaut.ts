@@ -189,3 +189,15 @@ export function disposeAstronaut(a: Astronaut): void {
   a.sprite.material.dispose();
   a.label.element.remove();
 }
+
+/**
+ * What an astronaut's next frames show: a flight or a fade ("moving", every
+ * frame), the slow bob over its star ("bobbing", a few frames a second will
+ * do), or nothing that changes ("still").
+ */
+export function astronautMotion(a: Astronaut, t: number, reducedMotion: boolean): 'moving' | 'bobbing' | 'still' {
+  const flying = a.dur > 0 && t - a.start < a.dur;
+  const fading = a.leaving ? a.fade > 0 : a.fade < 1;
+  if (flying || fading) return 'moving';
+  return reducedMotion ? 'still' : 'bobbing';
+}

@@ -99,10 +99,13 @@ export function orbitDistance(type: string): number {
 
 const TYPE_ORDER = ['plan', 'project', 'task', 'decision', 'segment', 'note', 'asset'];
 
-/** Keyboard order of a system's stars: by type (unknown types first), then by title. */
+// One collator for every comparison: a system of thousands of stars is sorted in a few milliseconds.
+const titles = new Intl.Collator();
+
+/** Keyboard order of a system's stars: by type (unknown types first), then by title (locale comparison). */
 export function starOrder(a: ClusterNode, b: ClusterNode): number {
   const rank = (node: ClusterNode) => TYPE_ORDER.indexOf(node.type);
-  return rank(a) - rank(b) || a.title.localeCompare(b.title);
+  return rank(a) - rank(b) || titles.compare(a.title, b.title);
 }
 
 /** What the 3D renderer's frame meter reports. */

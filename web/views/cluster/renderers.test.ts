@@ -6,7 +6,11 @@ import type { ClusterLink, ClusterNode } from './graph';
 import { collide, LabelLayout, type Box } from './labels';
 import { dimColor, frameStats, lookSignature, shapeKey } from './Scene3D';
 import { makeStarField, parkMiller } from './starShader';
-import { Vector3, type Camera } from 'three';
+import { PerspectiveCamera, Vector3, type Camera } from 'three';
+import { DEFAULT_SETTINGS } from 'sigma/settings';
+import { flatLook, themedHover } from './flatLook';
+import { followStep, frameView } from './framing';
+import { MIN_PICK_PX, pickStar } from './picking';
 
 const system = (slug: string): ClusterNode =>
   ({ id: `sys:${slug}`, kind: 'system', project: slug, type: 'system', status: 'active', title: slug, val: 14, color: '#9db4ff', dim: false, recency: 0 }) as ClusterNode;
@@ -129,5 +133,101 @@ describe('label spacing', () => {
     const fresh = new LabelLayout(container, () => camera);
     fresh.separateSystemLabels(systems);
     expect(systems.map((el) => el.style.translate)).toEqual(['', '0px 19px', '0px 38px']);
+  });
+});
+
+describe('picking a star on the 3D map', () => {
+  // A camera 500 units out on z, looking at the origin, in a 800 × 600 view.
+  const camera = new PerspectiveCamera(50, 800 / 600, 1, 10000);
+  camera.position.set(0, 0, 500);
+  camera.lookAt(0, 0, 0);
+  const pick = (stars: { x?: number; y?: number; z?: number }[], px: number, py: number, radius = 3) =>
+    pickStar(stars, () => radius, camera, 800, 600, px, py);
+
+  test.each([
+    ['the star at the centre', [{ x: 0, y: 0, z: 0 }], 400, 300, 0],
+    ['a miss beside a small far star', [{ x: 0, y: 0, z: 0 }], 400 + MIN_PICK_PX + 2, 300, -1],
+    ['the nearer of two on one line', [{ x: 0, y: 0, z: 0 }, { x: 0, y: 0, z: 200 }], 400, 300, 1],
+    ['none behind the camera', [{ x: 0, y: 0, z: 600 }], 400, 300, -1],
+    ['none for an unplaced star', [{}], 400, 300, -1],
+  ])('%s', (_name, stars, px, py, expected) => {
+    expect(pick(stars, px, py)).toBe(expected);
+  });
+
+  test('a near star answers within its sphere on screen, beyond the smallest disc', () => {
+    const star = [{ x: 0, y: 0, z: 400 }]; // 100 units away: a radius of 3 is about 19 px
+    expect(pick(star, 400 + 15, 300)).toBe(0);
+    expect(pick(star, 400 + 25, 300)).toBe(-1);
+  });
+});
+
+describe('framing the 3D map', () => {
+  const camera = new PerspectiveCamera(40, 1.5, 1, 10000);
+
+  test('looks at the centroid from the fixed direction; at least a radius of 60', () => {
+    const view = frameView([{ x: 10, y: 0, z: 0 }, { x: 30, y: 0, z: 0 }, {}], camera, 1);
+    expect(view?.lookAt.toArray()).toEqual([20, 0, 0]);
+    const distance = 60 / Math.sin((40 * Math.PI) / 360);
+    expect(view?.position.distanceTo(new Vector3(20, 0, 0))).toBeCloseTo(distance);
+    expect(frameView([{}], camera, 1)).toBeNull();
+  });
+
+  test('a following camera closes in on a view and says when it is there', () => {
+    const target = { position: new Vector3(0, 0, 100), lookAt: new Vector3() };
+    const current = { position: new Vector3(0, 0, 1000), lookAt: new Vector3(50, 0, 0) };
+    expect(followStep(current, target, 16)).toBe(false);
+    expect(current.position.z).toBeLessThan(1000);
+    let steps = 1;
+    while (!followStep(current, target, 16)) steps++;
+    expect(steps).toBeLessThan(200);
+    expect(current.position.distanceTo(target.position)).toBeLessThan(0.5);
+  });
+});
+
+describe('the 2D map in the theme', () => {
+  /** A canvas context that notes the colour of every box filled and every text written. */
+  function recordingContext() {
+    const drawn: { what: 'box' | 'text'; color: string }[] = [];
+    const context = {
+      fillStyle: '',
+      strokeStyle: '',
+      font: '',
+      lineWidth: 1,
+      shadowBlur: 0,
+      shadowColor: '',
+      shadowOffsetX: 0,
+      shadowOffsetY: 0,
+      measureText: (text: string) => ({ width: 7 * text.length }),
+      beginPath() {},
+      roundRect() {},
+      arc() {},
+      closePath() {},
+      stroke() {},
+      fill() {
+        drawn.push({ what: 'box', color: String(this.fillStyle) });
+      },
+      fillText() {
+        drawn.push({ what: 'text', color: String(this.fillStyle) });
+      },
+    };
+    return { context: context as unknown as CanvasRenderingContext2D, drawn };
+  }
+
+  test.each([
+    ['dark', { '--text': '#f2f4ff', '--surface-2': '#10121a', '--border': '#22263a' }],
+    ['light', { '--text': '#0a0e22', '--surface-2': '#f1f3fa', '--border': '#d9deec' }],
+  ])('a highlighted star’s label in the %s theme is the theme’s text on the theme’s surface', (_theme, tokens) => {
+    const el = document.createElement('div');
+    for (const [name, value] of Object.entries(tokens)) el.style.setProperty(name, value);
+    document.body.append(el);
+    const look = flatLook(el);
+    const { context, drawn } = recordingContext();
+    const settings = { ...DEFAULT_SETTINGS, labelColor: look.labelColor, labelFont: look.labelFont };
+    themedHover(() => look)(context, { x: 50, y: 50, size: 6, label: 'Payments screen', color: '#3fa0d9' }, settings);
+    el.remove();
+    expect(drawn).toEqual([
+      { what: 'box', color: tokens['--surface-2'] },
+      { what: 'text', color: tokens['--text'] },
+    ]);
   });
 });

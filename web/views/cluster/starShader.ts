@@ -8,6 +8,7 @@ attribute float alpha;
 attribute float pulse;
 uniform float uTime;
 uniform float uScale;
+uniform float uMaxSize;
 varying vec3 vColor;
 varying float vAlpha;
 void main() {
@@ -15,7 +16,7 @@ void main() {
   vColor = color;
   vAlpha = alpha * p;
   vec4 mv = modelViewMatrix * vec4(position, 1.0);
-  gl_PointSize = min(size * p * uScale / max(-mv.z, 1.0), 56.0);
+  gl_PointSize = min(size * p * uScale / max(-mv.z, 1.0), uMaxSize);
   gl_Position = projectionMatrix * mv;
 }
 `;
@@ -51,10 +52,19 @@ export function starPoints(count: number): StarPoints {
   };
 }
 
-/** One point layer on the star shader: transparent, additive, no depth writes, never culled. */
-export function starLayer(points: StarPoints, scale: number): Points<BufferGeometry, ShaderMaterial> {
+/** The largest a glow point is drawn, px: 56, less in a dense map, where every halo overlaps hundreds of others. */
+export function maxGlowPx(count: number): number {
+  return Math.max(16, Math.min(56, 56 * Math.sqrt(2000 / Math.max(count, 1))));
+}
+
+/**
+ * One point layer on the star shader: transparent, additive, no depth writes,
+ * never culled. `position`, when given, is an attribute the layer shares with
+ * another (the stars' places, written once for both).
+ */
+export function starLayer(points: StarPoints, scale: number, maxSize = 56, position?: BufferAttribute): Points<BufferGeometry, ShaderMaterial> {
   const geometry = new BufferGeometry();
-  geometry.setAttribute('position', new BufferAttribute(points.positions, 3));
+  geometry.setAttribute('position', position ?? new BufferAttribute(points.positions, 3));
   geometry.setAttribute('color', new BufferAttribute(points.colors, 3));
   geometry.setAttribute('size', new BufferAttribute(points.sizes, 1));
   geometry.setAttribute('alpha', new BufferAttribute(points.alphas, 1));
@@ -62,7 +72,7 @@ export function starLayer(points: StarPoints, scale: number): Points<BufferGeome
   const material = new ShaderMaterial({
     vertexShader: starVertexShader,
     fragmentShader: starFragmentShader,
-    uniforms: { uTime: { value: 0 }, uScale: { value: scale } },
+    uniforms: { uTime: { value: 0 }, uScale: { value: scale }, uMaxSize: { value: maxSize } },
     transparent: true,
     depthWrite: false,
     blending: AdditiveBlending,

@@ -94,12 +94,17 @@ export function useClusterScene(options: ClusterSceneOptions): { scene: RefObjec
   }, [container, choice, active]);
 
   // A new graph goes to the scene that exists; a scene still loading takes the latest at its start.
+  // It goes in a task of its own: building a large graph and handing it over are each work enough
+  // for one task, and a newer graph before it goes supersedes it.
   const handedGraph = useRef(graph);
   useEffect(() => {
-    if (handedGraph.current === graph) return;
-    handedGraph.current = graph;
-    const current = scene.current;
-    if (current) handOver(current, graph, latest.current.home, latest.current.presence);
+    if (handedGraph.current === graph) return undefined;
+    const timer = window.setTimeout(() => {
+      handedGraph.current = graph;
+      const current = scene.current;
+      if (current) handOver(current, graph, latest.current.home, latest.current.presence);
+    }, 0);
+    return () => window.clearTimeout(timer);
   }, [graph]);
 
   useEffect(() => {
