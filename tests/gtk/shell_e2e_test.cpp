@@ -139,18 +139,8 @@ class ShellEndToEnd : public testing::Test {
     return std::make_unique<ChildProcess>(std::vector<std::string>{kProgram}, shell_environment());
   }
 
-  // The tray item of the shell, once it is on the bus.
-  std::string tray_item(pid_t pid) {
-    std::string item;
-    run_until(
-        [&] {
-          auto names = m_bus.item_names(pid);
-          if (!names.empty()) item = names.front();
-          return !item.empty();
-        },
-        std::chrono::seconds(30));
-    return item;
-  }
+  // The tray item of the shell, once it is on the bus with its menu.
+  std::string tray_item(pid_t pid) { return m_bus.usable_item(pid, std::chrono::seconds(30)); }
 
   std::vector<std::string> menu_labels(const std::string& item) {
     std::vector<std::string> labels;
