@@ -243,7 +243,9 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   // Pausing writes the marker and relabels the item; resuming removes it.
   const std::filesystem::path marker = m_root.path() / ".quillanthorpe" / "capture_paused.json";
   m_bus.click(item, menu_id(item, "Pause capture"));
-  ASSERT_TRUE(run_until([&] { return std::filesystem::exists(marker); }, std::chrono::seconds(5)));
+  // The file shows up empty a moment before its line is in it.
+  ASSERT_TRUE(
+      run_until([&] { return read_file(marker).ends_with('\n'); }, std::chrono::seconds(5)));
   EXPECT_EQ(read_file(marker), "{\"until\":null}\n");
   EXPECT_TRUE(
       run_until([&] { return menu_id(item, "Resume capture") >= 0; }, std::chrono::seconds(5)));
