@@ -25,8 +25,8 @@ bool belongs_to(Display* display, Window window, Atom pid_atom, pid_t pid) {
 
 // Calls `visit` for each shown top-level window of `pid` until it answers false;
 // gives how many it was called for.
-int for_each_window_of(pid_t pid,
-                       const std::function<bool(Display*, Window, const XWindowAttributes&)>& visit) {
+int for_each_window_of(
+    pid_t pid, const std::function<bool(Display*, Window, const XWindowAttributes&)>& visit) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 0;
   const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
