@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -74,8 +75,8 @@ class WindowPicture {
   void save(const std::string& name) const {
     const std::filesystem::path artifacts = std::filesystem::path(VQ_SOURCE_DIR) / "artifacts";
     std::filesystem::create_directories(artifacts);
-    gdk_pixbuf_save(m_pixbuf.get(), (artifacts / ("look-" + name + ".png")).c_str(), "png",
-                    nullptr, nullptr);
+    gdk_pixbuf_save(m_pixbuf.get(), (artifacts / ("look-" + name + ".png")).c_str(), "png", nullptr,
+                    nullptr);
   }
 
   std::vector<Rgb> pixels(const Box& box) const {
@@ -138,7 +139,8 @@ class LookWindow : public testing::Test {
                    kPrivateNetworkError.c_str(), kEnginePort);
     ASSERT_TRUE(run_until([] { return !port_open(kEnginePort); }, std::chrono::seconds(20)))
         << "something else holds 127.0.0.1:" << kEnginePort;
-    m_serve = test_support::serve_interface_driven_by(m_root.path(), m_home.path(), "look_driver.js");
+    m_serve =
+        test_support::serve_interface_driven_by(m_root.path(), m_home.path(), "look_driver.js");
     ASSERT_TRUE(m_serve) << "the engine did not serve the interface";
     std::vector<std::string> environment = m_home.environment();
     environment.insert(environment.end(),
@@ -173,12 +175,27 @@ class LookWindow : public testing::Test {
   // Tells the driver that the picture is taken, so it may show the next page.
   void taken(const std::string& name) { std::ofstream(note(name + "-taken")) << "# taken\n"; }
 
-  WindowPicture picture(const std::string& name) {
-    const auto frame = test_support::window_frame_of(m_shell->pid());
-    if (!frame) return WindowPicture({});
-    m_frame = *frame;
-    WindowPicture shot(*frame);
+  // The window's picture once the screen shows the page as the driver
+  // measured it: with the square the driver put in its corner for `page`.
+  WindowPicture picture(const std::string& name, const json& page) {
+    const json& marker = page.at("marker");
+    const Rgb wanted{marker.at("r").get<int>(), marker.at("g").get<int>(),
+                     marker.at("b").get<int>()};
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+    WindowPicture shot({});
+    const bool shown = run_until(
+        [&] {
+          const auto frame = test_support::window_frame_of(m_shell->pid());
+          if (!frame) return !m_shell->running();
+          m_frame = *frame;
+          shot = WindowPicture(*frame);
+          if (!shot) return false;
+          const Rgb seen = shot.median(Box::of(marker));
+          return near(seen.r, wanted.r) && near(seen.g, wanted.g) && near(seen.b, wanted.b);
+        },
+        std::chrono::seconds(30));
     if (shot) shot.save(name);
+    if (!shown) ADD_FAILURE() << "the screen never showed the page of " << name;
     return shot;
   }
 
@@ -195,11 +212,11 @@ TEST_F(LookWindow, DrawsNativeControlsInThePageColoursAndFitsTheSmallestWindow) 
   json page = report("select");
   ASSERT_TRUE(page.is_object()) << "the driver showed no page";
   {
-    WindowPicture shot = picture("select");
+    WindowPicture shot = picture("select", page);
     ASSERT_TRUE(shot);
     const Rgb inside = shot.median(Box::of(page["select"]).inset(3));
-    EXPECT_LT(inside.luminance(), 25) << "the select is not the page's dark field: " << inside.r << ","
-                                      << inside.g << "," << inside.b;
+    EXPECT_LT(inside.luminance(), 25) << "the select is not the page's dark field: " << inside.r
+                                      << "," << inside.g << "," << inside.b;
   }
   taken("select");
 
@@ -207,7 +224,7 @@ TEST_F(LookWindow, DrawsNativeControlsInThePageColoursAndFitsTheSmallestWindow) 
   page = report("switch");
   ASSERT_TRUE(page.is_object());
   {
-    WindowPicture shot = picture("switch");
+    WindowPicture shot = picture("switch", page);
     ASSERT_TRUE(shot);
     const Rgb pressed = shot.median(Box::of(page["pressed"]).inset(3));
     const Rgb other = shot.median(Box::of(page["other"]).inset(3));
@@ -220,7 +237,7 @@ TEST_F(LookWindow, DrawsNativeControlsInThePageColoursAndFitsTheSmallestWindow) 
   page = report("checkboxes");
   ASSERT_TRUE(page.is_object());
   {
-    WindowPicture shot = picture("checkboxes");
+    WindowPicture shot = picture("checkboxes", page);
     ASSERT_TRUE(shot);
     const Box checked = Box::of(page["checked"]);
     const Box open = Box::of(page["open"]);
@@ -240,7 +257,7 @@ TEST_F(LookWindow, DrawsNativeControlsInThePageColoursAndFitsTheSmallestWindow) 
 
   page = report("small-sidebar");
   ASSERT_TRUE(page.is_object()) << "the page never saw a window of 960 × 600";
-  picture("small-sidebar");
+  picture("small-sidebar", page);
   EXPECT_EQ(m_frame.width, 960);
   EXPECT_EQ(page["cut"], json::array()) << "sidebar labels cut short";
   EXPECT_EQ(page["outOfView"], json::array()) << "sidebar foot below the window's edge";
@@ -248,7 +265,7 @@ TEST_F(LookWindow, DrawsNativeControlsInThePageColoursAndFitsTheSmallestWindow) 
 
   page = report("small-onboarding");
   ASSERT_TRUE(page.is_object());
-  picture("small-onboarding");
+  picture("small-onboarding", page);
   for (const json& lines : page["titleLines"]) EXPECT_LE(lines.get<int>(), 2) << page.dump();
   EXPECT_GE(Box::of(page["heading"]).y, 0) << "the heading is above the window's edge";
   taken("small-onboarding");

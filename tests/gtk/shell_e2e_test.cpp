@@ -139,18 +139,8 @@ class ShellEndToEnd : public testing::Test {
     return std::make_unique<ChildProcess>(std::vector<std::string>{kProgram}, shell_environment());
   }
 
-  // The tray item of the shell, once it is on the bus.
-  std::string tray_item(pid_t pid) {
-    std::string item;
-    run_until(
-        [&] {
-          auto names = m_bus.item_names(pid);
-          if (!names.empty()) item = names.front();
-          return !item.empty();
-        },
-        std::chrono::seconds(30));
-    return item;
-  }
+  // The tray item of the shell, once it is on the bus with its menu.
+  std::string tray_item(pid_t pid) { return m_bus.usable_item(pid, std::chrono::seconds(30)); }
 
   std::vector<std::string> menu_labels(const std::string& item) {
     std::vector<std::string> labels;
@@ -253,7 +243,9 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   // Pausing writes the marker and relabels the item; resuming removes it.
   const std::filesystem::path marker = m_root.path() / ".quillanthorpe" / "capture_paused.json";
   m_bus.click(item, menu_id(item, "Pause capture"));
-  ASSERT_TRUE(run_until([&] { return std::filesystem::exists(marker); }, std::chrono::seconds(5)));
+  // The file shows up empty a moment before its line is in it.
+  ASSERT_TRUE(
+      run_until([&] { return read_file(marker).ends_with('\n'); }, std::chrono::seconds(5)));
   EXPECT_EQ(read_file(marker), "{\"until\":null}\n");
   EXPECT_TRUE(
       run_until([&] { return menu_id(item, "Resume capture") >= 0; }, std::chrono::seconds(5)));

@@ -53,6 +53,25 @@ std::vector<std::string> TrayBus::item_names(pid_t pid) {
   return found;
 }
 
+std::string TrayBus::usable_item(pid_t pid, std::chrono::milliseconds timeout) {
+  std::string usable;
+  run_until(
+      [&] {
+        for (const std::string& name : item_names(pid)) {
+          const std::string path = menu_path(name);
+          const char* none[] = {nullptr};
+          if (!path.empty() && call(name, path.c_str(), "com.canonical.dbusmenu", "GetLayout",
+                                    g_variant_new("(ii^as)", 0, 0, none))) {
+            usable = name;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return usable;
+}
+
 platform::GVariantPtr TrayBus::item_property(const std::string& item, const char* property) {
   auto reply = call(item, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
                     g_variant_new("(ss)", "org.kde.StatusNotifierItem", property));

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ class TrayBus {
 
   // The item names "org.kde.StatusNotifierItem-<pid>-<n>" of that process.
   std::vector<std::string> item_names(pid_t pid);
+  // An item of that process once a host can use it: its name is on the bus
+  // and its menu answers (the menu's object goes on the bus a moment after
+  // the name, when the menu server has its own handle on the bus). Empty
+  // when there is none by `timeout`.
+  std::string usable_item(pid_t pid, std::chrono::milliseconds timeout);
   std::string tooltip_title(const std::string& item);
   std::string menu_path(const std::string& item);
 

@@ -498,9 +498,9 @@ TEST_F(GtkComponentsTest, APageTrayShowsItsMenuAndFollowsItsItems) {
       {"plugin:menu|set_checked", {{"rid", "$check[0]"}, {"kind", "Check"}, {"checked", true}}},
   });
   for (const auto& outcome : seen.outcomes) EXPECT_TRUE(outcome["ok"]) << outcome.dump();
-  auto names = bus.item_names(getpid());
-  ASSERT_FALSE(names.empty());
-  auto entries = bus.menu(names.back());
+  const std::string item = bus.usable_item(getpid(), std::chrono::seconds(10));
+  ASSERT_FALSE(item.empty());
+  auto entries = bus.menu(item);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].label, "Resume");
   EXPECT_FALSE(entries[0].enabled);

@@ -44,17 +44,7 @@ class GtkTray : public testing::Test {
       GTEST_SKIP() << "needs a display and a session bus";
   }
 
-  std::string own_item() {
-    std::string name;
-    test_support::run_until(
-        [&] {
-          auto names = m_bus.item_names(getpid());
-          if (!names.empty()) name = names.back();
-          return !name.empty();
-        },
-        std::chrono::seconds(2));
-    return name;
-  }
+  std::string own_item() { return m_bus.usable_item(getpid(), std::chrono::seconds(10)); }
 
   std::shared_ptr<Tray> make_tray(std::vector<std::string>& selected) {
     auto status = m_app.create_menu_item({"status", "No AI is working", Enabled::No});
