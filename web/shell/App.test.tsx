@@ -2,7 +2,7 @@ import { render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeEventSource } from '../engine/test-support';
 import { App } from './App';
-import { testAdapter, testProject } from './test-app';
+import { testAdapter, testProject } from './kit/test-app';
 
 const answers: Record<string, unknown> = {
   '/v1/health': { checks: [{ name: 'root', ok: true, detail: '/data' }] },

@@ -1,8 +1,8 @@
 import { useEffect, useState } from 'react';
 import { Navigate } from 'react-router';
 import { useApp } from '../engine/app-state';
-import { SkeletonRows } from './states';
-import { landingProject } from './useCurrentProject';
+import { SkeletonRows } from './kit/states';
+import { landingProject } from './kit/useCurrentProject';
 
 /**
  * Lands on the cluster of the last (or first) project, or on the onboarding

@@ -1,5 +1,5 @@
 import type { BackupPlan } from '../../engine/types';
-import { Modal } from '../../shell/Modal';
+import { Modal } from '../../shell/kit/Modal';
 import { backupLine, lastPushText } from './connections';
 
 export interface BackupDialogProps {

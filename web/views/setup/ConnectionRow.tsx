@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
 import type { Access, Connection } from '../../engine/types';
-import { IconPlug } from '../../shell/icons';
-import { clientColors } from '../../shell/identity';
+import { IconPlug } from '../../shell/kit/icons';
+import { clientColors } from '../../shell/kit/identity';
 import { clientBadge, clientBlurb, clientLabel, connectionStatus, lightTone, rowActions } from './connections';
 
 export interface ConnectionRowProps {

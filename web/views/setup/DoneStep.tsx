@@ -1,5 +1,5 @@
 import type { ConnectResult } from '../../engine/types';
-import { IconArrowRight, IconCopy } from '../../shell/icons';
+import { IconArrowRight, IconCopy } from '../../shell/kit/icons';
 import { firstPrompt } from './onboarding';
 
 export interface DoneStepProps {

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AppState } from '../../engine/app-state';
 import { ApiError } from '../../engine/client';
 import type { ConnectResult, Connection } from '../../engine/types';
-import { AppStateFor, testAdapter, testAppState, testProject } from '../../shell/test-app';
+import { AppStateFor, testAdapter, testAppState, testProject } from '../../shell/kit/test-app';
 import { connection } from './fixtures';
 import { Onboarding } from './Onboarding';
 import { STORAGE_KEY } from './onboarding';

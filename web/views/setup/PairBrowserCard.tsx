@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { useApp } from '../../engine/app-state';
 import type { PairCode } from '../../engine/types';
 import { useAsync } from '../../engine/useAsync';
-import { failureText } from '../../shell/failure';
+import { failureText } from '../../shell/kit/failure';
 import { countdownText, DEFAULT_SITE, secondsLeft } from './connections';
 
 /** One-time codes for pairing a browser, and the browsers paired so far. */

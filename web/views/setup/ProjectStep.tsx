@@ -1,5 +1,5 @@
 import type { FormEvent } from 'react';
-import { IconArrowRight } from '../../shell/icons';
+import { IconArrowRight } from '../../shell/kit/icons';
 import { planPlaceholder } from './onboarding';
 import { AlertLine } from './AlertLine';
 

@@ -1,5 +1,5 @@
 import type { ConnectResult } from '../../engine/types';
-import { IconCheck, IconWarning } from '../../shell/icons';
+import { IconCheck, IconWarning } from '../../shell/kit/icons';
 import { backupsText, resultNotes } from './connections';
 
 function CodexHooks() {

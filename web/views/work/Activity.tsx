@@ -1,9 +1,9 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useApp } from '../../engine/app-state';
 import { useAsync } from '../../engine/useAsync';
-import { toCsv } from '../../shell/csv';
-import { IconDownload } from '../../shell/icons';
-import { Topbar } from '../../shell/Topbar';
+import { toCsv } from '../../shell/kit/csv';
+import { IconDownload } from '../../shell/kit/icons';
+import { Topbar } from '../../shell/kit/Topbar';
 import {
   activityCsvRows,
   activityFileName,

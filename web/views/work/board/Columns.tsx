@@ -1,6 +1,6 @@
 import { useState, type DragEvent } from 'react';
 import type { Task } from '../../../engine/types';
-import { SkeletonRows } from '../../../shell/states';
+import { SkeletonRows } from '../../../shell/kit/states';
 import { boardColumns, groupColumns, type BoardStatus } from './columns';
 import { TaskCard } from './TaskCard';
 

@@ -1,6 +1,6 @@
 import { useNavigate } from 'react-router';
 import type { IndexEntry } from '../../../engine/types';
-import { firstSentence } from '../../../shell/format';
+import { firstSentence } from '../../../shell/kit/format';
 import { fileHref } from './columns';
 
 export function Decisions({ slug, decisions, loading }: { slug: string; decisions: IndexEntry[] | null; loading: boolean }) {

@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from 'react';
 import type { Task } from '../../../engine/types';
-import { Modal } from '../../../shell/Modal';
+import { Modal } from '../../../shell/kit/Modal';
 import type { MoveWords } from './columns';
 
 export interface MoveAsk {

@@ -1,5 +1,5 @@
-import type { PlanPhase } from '../../../shell/content';
-import { SkeletonRows } from '../../../shell/states';
+import type { PlanPhase } from '../../../shell/kit/content';
+import { SkeletonRows } from '../../../shell/kit/states';
 import { phaseView } from './columns';
 
 export function PhaseCards({ phases, loading }: { phases: PlanPhase[] | null; loading: boolean }) {

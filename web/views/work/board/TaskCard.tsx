@@ -1,8 +1,8 @@
 import { useEffect, useRef, type DragEvent } from 'react';
 import { useNavigate } from 'react-router';
 import type { Task } from '../../../engine/types';
-import { firstSentence, relativeTime } from '../../../shell/format';
-import { agentIdentity } from '../../../shell/identity';
+import { firstSentence, relativeTime } from '../../../shell/kit/format';
+import { agentIdentity } from '../../../shell/kit/identity';
 import { fileHref } from './columns';
 
 export interface TaskCardProps {

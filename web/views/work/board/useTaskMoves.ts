@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import type { ToastTone } from '../../../engine/app-state';
 import { isApiError, type EngineClient } from '../../../engine/client';
 import type { Task } from '../../../engine/types';
-import { failureText } from '../../../shell/failure';
+import { failureText } from '../../../shell/kit/failure';
 import { boardColumns, columnIndex, conflictText, moveCall, needsWords, type MoveWords } from './columns';
 import type { MoveAsk } from './MoveDialog';
 

@@ -1,7 +1,7 @@
 import type { BriefPreview } from '../../../engine/types';
 import type { AsyncState } from '../../../engine/useAsync';
-import { formatNumber } from '../../../shell/format';
-import { ErrorState, SkeletonRows } from '../../../shell/states';
+import { formatNumber } from '../../../shell/kit/format';
+import { ErrorState, SkeletonRows } from '../../../shell/kit/states';
 
 /** The brief's exact text, with what it costs against a full read. */
 export function BriefCard({ brief }: { brief: AsyncState<BriefPreview> }) {

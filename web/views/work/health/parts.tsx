@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { IconWarning } from '../../../shell/icons';
+import { IconWarning } from '../../../shell/kit/icons';
 
 export type Tone = 'ok' | 'warn' | 'bad';
 

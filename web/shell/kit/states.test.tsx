@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { ApiError } from '../engine/client';
+import { ApiError } from '../../engine/client';
 import { EmptyState, ErrorState, SkeletonRows } from './states';
 
 describe('ErrorState', () => {
