@@ -4,7 +4,7 @@ import type { BackupPlan, BackupResult } from '../../engine/types';
 import { failureText } from '../../shell/kit/failure';
 import { IconCheck, IconWarning } from '../../shell/kit/icons';
 import { BackupDialog } from './BackupDialog';
-import { pushToast } from './connections';
+import { pushToast } from './connectionLogic';
 
 type Busy = 'none' | 'plan' | 'push';
 

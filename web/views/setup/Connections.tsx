@@ -7,7 +7,7 @@ import { ErrorState, SkeletonRows } from '../../shell/kit/states';
 import { Topbar } from '../../shell/kit/Topbar';
 import { BackupCard } from './BackupCard';
 import { ConnectionRow } from './ConnectionRow';
-import { accessNeedsApply, appliedToast, clientLabel, effectiveAccess } from './connections';
+import { accessNeedsApply, appliedToast, clientLabel, effectiveAccess } from './connectionLogic';
 import { PairBrowserCard } from './PairBrowserCard';
 import { ResultCard } from './ResultCard';
 

@@ -1,6 +1,6 @@
 import type { ConnectResult } from '../../engine/types';
 import { IconArrowRight, IconCopy } from '../../shell/kit/icons';
-import { firstPrompt } from './onboarding';
+import { firstPrompt } from './onboardingLogic';
 
 export interface DoneStepProps {
   name: string;

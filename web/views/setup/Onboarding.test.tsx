@@ -7,7 +7,7 @@ import type { ConnectResult, Connection } from '../../engine/types';
 import { AppStateFor, testAdapter, testAppState, testProject } from '../../shell/kit/test-app';
 import { connection } from './fixtures';
 import { Onboarding } from './Onboarding';
-import { STORAGE_KEY } from './onboarding';
+import { STORAGE_KEY } from './onboardingLogic';
 import { StarfieldCanvas } from './StarfieldCanvas';
 
 const flush = () => act(async () => undefined);

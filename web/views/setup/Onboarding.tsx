@@ -7,7 +7,7 @@ import { failureText } from '../../shell/kit/failure';
 import { LAST_PROJECT_KEY } from '../../shell/kit/useCurrentProject';
 import { ConnectStep } from './ConnectStep';
 import { DoneStep } from './DoneStep';
-import { formatElapsed, ONBOARD_SECONDS_KEY, onboardSeconds, remember } from './onboarding';
+import { formatElapsed, ONBOARD_SECONDS_KEY, onboardSeconds, remember } from './onboardingLogic';
 import { ProjectStep, type ProjectDraft } from './ProjectStep';
 import { StarfieldCanvas } from './StarfieldCanvas';
 import { useClock } from './useClock';

@@ -3,7 +3,7 @@ import { useApp } from '../../engine/app-state';
 import type { PairCode } from '../../engine/types';
 import { useAsync } from '../../engine/useAsync';
 import { failureText } from '../../shell/kit/failure';
-import { countdownText, DEFAULT_SITE, secondsLeft } from './connections';
+import { countdownText, DEFAULT_SITE, secondsLeft } from './connectionLogic';
 
 /** One-time codes for pairing a browser, and the browsers paired so far. */
 export function PairBrowserCard() {

@@ -7,7 +7,7 @@ import { IconCluster, IconDocument } from '../../shell/kit/icons';
 import { Kbd, useShortcut } from '../../shell/kit/shortcuts';
 import { EmptyState, ErrorState } from '../../shell/kit/states';
 import { Topbar } from '../../shell/kit/Topbar';
-import { agentsByTask, columnIndex, steppedStatus } from './board/columns';
+import { agentsByTask, columnIndex, steppedStatus } from './board/boardLogic';
 import { Columns } from './board/Columns';
 import { Decisions } from './board/Decisions';
 import { MoveDialog } from './board/MoveDialog';

@@ -3,7 +3,7 @@ import { useNavigate } from 'react-router';
 import type { Task } from '../../../engine/types';
 import { firstSentence, relativeTime } from '../../../shell/kit/format';
 import { agentIdentity } from '../../../shell/kit/identity';
-import { fileHref } from './columns';
+import { fileHref } from './boardLogic';
 
 export interface TaskCardProps {
   task: Task;

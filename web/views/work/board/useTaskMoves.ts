@@ -3,7 +3,7 @@ import type { ToastTone } from '../../../engine/app-state';
 import { isApiError, type EngineClient } from '../../../engine/client';
 import type { Task } from '../../../engine/types';
 import { failureText } from '../../../shell/kit/failure';
-import { boardColumns, columnIndex, conflictText, moveCall, needsWords, type MoveWords } from './columns';
+import { boardColumns, columnIndex, conflictText, moveCall, needsWords, type MoveWords } from './boardLogic';
 import type { MoveAsk } from './MoveDialog';
 
 export interface TaskMoveOptions {
