@@ -45,6 +45,7 @@ sanitized_tests() {
 stage "C++ tests with sanitizers" sanitized_tests
 stage "Windows services" with_display env VQ_JOBS="$jobs" scripts/windows-tests.sh
 stage "web tests" bash -c "cd web && npx vitest run"
+stage "web lint" bash -c "cd web && npm run --silent lint"
 if compgen -G "engine/test/*.test.mjs" >/dev/null; then
   stage "engine tests" node --test --test-concurrency="$jobs" engine/test/
 fi

@@ -12,7 +12,7 @@ const WEEK_MS = 604_800_000;
 
 /** The stored time of the last visit, else a week before now. */
 export function readLastVisit(storage: Pick<Storage, 'getItem'>, now: Date = new Date()): string {
-  let stored: string | null = null;
+  let stored: string | null;
   try {
     stored = storage.getItem(LAST_VISIT_KEY);
   } catch {

@@ -27,6 +27,7 @@ export function TaskCard({ task, slug, columnLabel, agents, dragging, moved, kee
   useEffect(() => {
     if (keepFocus) self.current?.focus();
     // Only on mount: a card moved to another column is mounted anew there.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   function dragStart(event: DragEvent<HTMLButtonElement>) {
     event.dataTransfer.setData('text/plain', task.id);
