@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, newPage } from './support/browser.mjs';
 import { REPO, startEngine } from './support/engine.mjs';
+import { animationsDone } from './support/settle.mjs';
 
 const ARTIFACTS = join(REPO, 'artifacts');
 const WIDE = { width: 1440, height: 900 };
@@ -52,7 +53,7 @@ after(async () => {
 });
 
 async function shot(page, name) {
-  await page.waitForTimeout(400); // let the entrance animations settle
+  await animationsDone(page);
   await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
 }
 
