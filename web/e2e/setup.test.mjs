@@ -36,8 +36,18 @@ async function openApp(t, { size = WIDE, theme = 'dark', hash = '' } = {}) {
     localStorage.setItem('quillanthorpe.settings', JSON.stringify({ theme: wanted, reducedMotion: true }));
   }, theme);
   await page.goto(engine.appUrl);
-  if (hash) await page.evaluate((to) => (window.location.hash = to), hash);
+  if (hash) await goTo(page, hash);
   return page;
+}
+
+/**
+ * Opens a route of the app once the app has taken the token out of the
+ * address and gone from its index to the first page: each of those steps
+ * replaces the address, so a route set before them could be lost.
+ */
+async function goTo(page, hash) {
+  await page.waitForURL((url) => url.hash.startsWith('#/') && url.hash !== '#/');
+  await page.evaluate((to) => (window.location.hash = to), hash);
 }
 
 const waitForHash = (page, hash) =>
@@ -225,7 +235,7 @@ test('a pairing code counts down and expires', async (t) => {
   await page.clock.install();
   await page.setViewportSize(WIDE);
   await page.goto(engine.appUrl);
-  await page.evaluate(() => (window.location.hash = '#/connections'));
+  await goTo(page, '#/connections');
   const card = page.getByRole('region', { name: 'Pair a browser' });
   await card.getByRole('button', { name: 'Pair a browser' }).click();
   const countdown = card.getByText(/Works once\. Expires in \d:\d\d\./);
