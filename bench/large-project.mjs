@@ -622,7 +622,11 @@ async function main() {
   console.log([header, ...measured.map((setup) => tables(setup, results[setup.name]))].join('\n\n'));
 }
 
-main().catch((error) => {
-  console.error(error.stack ?? error.message);
-  process.exit(1);
-});
+// The report server and the probe keep the event loop alive: leave once the tables are out.
+main().then(
+  () => process.exit(0),
+  (error) => {
+    console.error(error.stack ?? error.message);
+    process.exit(1);
+  },
+);

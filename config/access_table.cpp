@@ -52,6 +52,9 @@ std::vector<CommandGrant> main_window_grants() {
           CommandGrant{std::nullopt, {"main"}, {}, std::move(remote).value()}};
 }
 
+// How an opaque origin is serialised.
+constexpr std::string_view kOpaqueOrigin = "null";
+
 bool glob_matches(const std::vector<std::string>& patterns, std::string_view label) {
   for (const std::string& pattern : patterns)
     if (platform::glob_match(pattern, label)) return true;
@@ -118,6 +121,9 @@ platform::Result<CommandAccess> check_command_access(const AccessTable& table,
     return platform::fail(platform::Error::Code::Refused,
                           "Command " + std::string(call.key) + " not allowed by ACL");
   };
+  // A sandboxed frame keeps the address it was loaded from, but none of its
+  // origin's rights.
+  if (call.page_origin.empty() || call.page_origin == kOpaqueOrigin) return refused();
   const bool local = lies_on(call.page_url, shell_origin);
   // Without the program's own manifest its commands are not checked for the
   // shell's own pages. Program command names never hold a ':', component keys
@@ -146,10 +152,11 @@ platform::AccessCheck make_access_check(std::shared_ptr<const AccessTable> table
                                         std::string shell_origin) {
   return [table = std::move(table), shell_origin = std::move(shell_origin)](
              const platform::AccessRequest& request) -> platform::Result<platform::AccessGrant> {
-    auto access = check_command_access(*table,
-                                       {request.command, request.caller.window_label,
-                                        request.caller.webview_label, request.caller.frame_url},
-                                       shell_origin);
+    auto access = check_command_access(
+        *table,
+        {request.command, request.caller.window_label, request.caller.webview_label,
+         request.caller.frame_url, request.caller.frame_origin},
+        shell_origin);
     if (!access) return access.error();
     platform::AccessGrant grant;
     if (access->global_scope) {

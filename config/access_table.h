@@ -46,12 +46,13 @@ platform::Result<platform::UrlPattern> parse_remote_url_pattern();
 AccessTable build_access_table(const PermissionManifests& manifests);
 
 // A page call as the bridge sees it: the key it sent, who called, and the
-// calling frame's real address.
+// calling document's real address and origin ("null" when opaque).
 struct CommandCall {
   std::string_view key;
   std::string_view window_label;
   std::string_view webview_label;
   std::string_view page_url;
+  std::string_view page_origin;
 };
 
 // What a call that passed carries on to its handler.
@@ -61,7 +62,9 @@ struct CommandAccess {
 };
 
 // The grants that admit the call, or the refusal "Command <key> not allowed by
-// ACL". Pages on `shell_origin` count as local, all others as remote.
+// ACL". Pages on `shell_origin` count as local, all others as remote. A
+// document whose origin is opaque (a sandboxed frame) or unknown is refused
+// every key, whatever its address.
 platform::Result<CommandAccess> check_command_access(const AccessTable& table,
                                                      const CommandCall& call,
                                                      std::string_view shell_origin);

@@ -54,7 +54,7 @@ const Entry* choose(const std::vector<Entry>& entries, std::uint32_t width, std:
 }
 
 // Decoded with libpng; the mask is clear wherever the image is not fully transparent.
-std::optional<IconBitmaps> decode_png(std::span<const std::uint8_t> data) {
+std::optional<platform::IconBitmaps> decode_png(std::span<const std::uint8_t> data) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return std::nullopt;
@@ -63,7 +63,8 @@ std::optional<IconBitmaps> decode_png(std::span<const std::uint8_t> data) {
     return std::nullopt;
   }
   image.format = PNG_FORMAT_BGRA;
-  IconBitmaps out{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image)), {}};
+  platform::IconBitmaps out{
+      image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image)), {}};
   if (!png_image_finish_read(&image, nullptr, out.color.data(), 0, nullptr)) {
     png_image_free(&image);
     return std::nullopt;
@@ -78,7 +79,7 @@ std::optional<IconBitmaps> decode_png(std::span<const std::uint8_t> data) {
 
 // A BITMAPINFOHEADER DIB of twice the icon's height: the colour rows, then the
 // 1-bit AND mask, both bottom-up.
-std::optional<IconBitmaps> decode_dib(std::span<const std::uint8_t> data) {
+std::optional<platform::IconBitmaps> decode_dib(std::span<const std::uint8_t> data) {
   if (data.size() < 40 || u32(data, 0) < 40) return std::nullopt;
   const std::uint32_t header = u32(data, 0);
   const auto width = static_cast<std::int32_t>(u32(data, 4));
@@ -101,8 +102,8 @@ std::optional<IconBitmaps> decode_dib(std::span<const std::uint8_t> data) {
   const std::size_t mask = pixels + color_stride * h;
   if (mask + mask_stride * h > data.size()) return std::nullopt;
 
-  IconBitmaps out{w, h, std::vector<std::uint8_t>(std::size_t{4} * w * h),
-                  std::vector<std::uint8_t>(std::size_t{4} * w * h)};
+  platform::IconBitmaps out{w, h, std::vector<std::uint8_t>(std::size_t{4} * w * h),
+                            std::vector<std::uint8_t>(std::size_t{4} * w * h)};
   for (std::uint32_t y = 0; y < h; ++y) {
     const std::uint8_t* row = data.data() + pixels + color_stride * (h - 1 - y);
     const std::uint8_t* mask_row = data.data() + mask + mask_stride * (h - 1 - y);
@@ -139,8 +140,8 @@ std::vector<std::uint8_t> scale(const std::vector<std::uint8_t>& pixels, std::ui
 
 }  // namespace
 
-std::optional<IconBitmaps> load_ico_bitmaps(std::span<const std::uint8_t> ico, std::uint32_t width,
-                                            std::uint32_t height) {
+std::optional<platform::IconBitmaps> load_ico_bitmaps(std::span<const std::uint8_t> ico,
+                                                      std::uint32_t width, std::uint32_t height) {
   const auto entries = read_directory(ico);
   if (!entries || entries->empty()) return std::nullopt;
   const Entry* entry = choose(*entries, width, height);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "config/icon_pixels.h"
+#include "src/platform/icon_pixels.h"
 
 namespace velmo_quillanthorpe {
 
@@ -13,7 +13,7 @@ namespace velmo_quillanthorpe {
 // larger one, else the largest, scaled to the size. Entries may be DIBs
 // (1, 4, 8, 24 or 32 bits, with their AND mask) or PNG images. None when the
 // file or the chosen entry is malformed.
-std::optional<IconBitmaps> load_ico_bitmaps(std::span<const std::uint8_t> ico, std::uint32_t width,
-                                            std::uint32_t height);
+std::optional<platform::IconBitmaps> load_ico_bitmaps(std::span<const std::uint8_t> ico,
+                                                      std::uint32_t width, std::uint32_t height);
 
 }  // namespace velmo_quillanthorpe

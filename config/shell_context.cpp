@@ -1,13 +1,18 @@
 #include "config/shell_context.h"
 
 #include "config/window_icon.h"
+#include "src/platform/program_icon.h"
 
 namespace velmo_quillanthorpe {
 
 void build_app_context(ShellContext& context, const AssetTable& assets) {
   context.config = make_shell_config();
   context.assets = std::make_shared<EmbeddedAssets>(assets);
+#ifdef _WIN32
+  context.window_icon = platform::program_window_icon();
+#else
   context.window_icon = load_window_icon(program_icon_resource(), kIconMetric, kIconMetric);
+#endif
   context.package = make_shell_package();
   context.manifests = build_permission_manifests();
   context.access = std::make_shared<const AccessTable>(build_access_table(context.manifests));

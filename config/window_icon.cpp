@@ -1,7 +1,6 @@
 #include "config/window_icon.h"
 
 #include "config/ico_file.h"
-#include "config/icon_pixels.h"
 
 namespace velmo_quillanthorpe {
 namespace {
@@ -17,7 +16,7 @@ std::optional<platform::RgbaImage> load_window_icon(std::span<const std::uint8_t
   const auto bitmaps =
       load_ico_bitmaps(resource, icon_side(width_metric), icon_side(height_metric));
   if (!bitmaps) return std::nullopt;
-  return icon_to_rgba(*bitmaps);
+  return platform::icon_to_rgba(*bitmaps);
 }
 
 }  // namespace velmo_quillanthorpe

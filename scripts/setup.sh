@@ -2,7 +2,9 @@
 # Installs what is missing: Debian packages, then the web interface's npm
 # packages. With --run only what building and running the program needs
 # (scripts/apt-packages.txt); without it also what the tests need
-# (scripts/apt-packages-test.txt). Safe to run again; it only installs what is
+# (scripts/apt-packages-test.txt) and what the Windows build fetches (its
+# cross-built libraries and node.exe), while the network is at hand: the tests
+# run in networks of their own. Safe to run again; it only installs what is
 # missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,8 +26,10 @@ for package in "${wanted[@]}"; do
 done
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing Debian packages: ${missing[*]}"
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Other builds on this machine may be installing too: wait for their lock.
+  as_root apt-get -o DPkg::Lock::Timeout=600 update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "${missing[@]}"
 fi
 
 if ! command -v node >/dev/null 2>&1; then
@@ -41,4 +45,9 @@ node -e 'const [a,b]=process.versions.node.split(".").map(Number); process.exit(
 stamp=web/node_modules/.package-lock.json
 if [ ! -f "$stamp" ] || [ web/package-lock.json -nt "$stamp" ]; then
   (cd web && npm ci --no-audit --no-fund)
+fi
+
+if [ "${1:-}" != "--run" ]; then
+  scripts/windows-libraries.sh >/dev/null
+  scripts/windows-node.sh >/dev/null
 fi

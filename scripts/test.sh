@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test suite:
-# C++ (plain and with AddressSanitizer + UBSan), the Windows system services
-# (cross-built with mingw-w64, run under wine), the web interface (Vitest),
-# the engine stand-in (node --test) and the end-to-end tests in Chromium.
+# C++ (plain and with AddressSanitizer + UBSan), the Windows program with its
+# updater and installer (cross-built with mingw-w64, run under wine), the web
+# interface (Vitest), the engine stand-in (node --test) and the
+# end-to-end tests in Chromium.
 # VQ_JOBS caps the parallel jobs of builds and test runs (default: all cores).
 # Every suite runs even when an earlier one failed; the exit code is non-zero
 # when any failed.
@@ -43,7 +44,7 @@ sanitized_tests() {
     with_display ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitizer
 }
 stage "C++ tests with sanitizers" sanitized_tests
-stage "Windows services" with_display env VQ_JOBS="$jobs" scripts/windows-tests.sh
+stage "Windows tests" with_display env VQ_JOBS="$jobs" scripts/windows-tests.sh
 stage "web tests" bash -c "cd web && npx vitest run"
 stage "web lint" bash -c "cd web && npm run --silent lint"
 if compgen -G "engine/test/*.test.mjs" >/dev/null; then

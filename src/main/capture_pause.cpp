@@ -22,18 +22,17 @@ bool is_capture_paused(const std::filesystem::path& root) {
   return !error && status.type() != std::filesystem::file_type::not_found;
 }
 
-CapturePause flip_capture_marker(const std::filesystem::path& root) {
+void flip_capture_marker(const std::filesystem::path& root) {
   const std::filesystem::path path = capture_paused_path(root);
   std::error_code ignored;
   if (is_capture_paused(root)) {
     // A file only: a folder in the marker's place stays, and capture with it.
     if (!std::filesystem::is_directory(path, ignored)) std::filesystem::remove(path, ignored);
-    return CapturePause::Running;
+    return;
   }
   std::filesystem::create_directories(path.parent_path(), ignored);
   // Written in place; a file that cannot be opened or written is left as it is.
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(kMarker.data(), kMarker.size());
-  return CapturePause::Paused;
 }
 
 }  // namespace velmo_quillanthorpe

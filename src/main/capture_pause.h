@@ -10,11 +10,8 @@ std::filesystem::path capture_paused_path(const std::filesystem::path& root);
 // True when anything is at the marker's path (links followed).
 bool is_capture_paused(const std::filesystem::path& root);
 
-enum class CapturePause { Running, Paused };
-
 // Removes the marker when it is there, else writes it (its folder made as
-// needed); file errors are ignored. Gives the state the change meant to reach,
-// which is not read back.
-CapturePause flip_capture_marker(const std::filesystem::path& root);
+// needed); file errors are ignored.
+void flip_capture_marker(const std::filesystem::path& root);
 
 }  // namespace velmo_quillanthorpe

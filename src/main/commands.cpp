@@ -8,6 +8,7 @@
 #include "src/main/engine_port.h"
 #include "src/main/engine_supervisor.h"
 #include "src/main/local_token.h"
+#include "src/main/main_window.h"
 #include "src/main/startup_steps.h"
 #include "src/main/tray.h"
 #include "src/main/update_commands.h"
@@ -46,32 +47,37 @@ bool invoke_handler(platform::PendingCommand command) {
 }
 
 void engine_token(platform::PendingCommand command) {
-  engine_token(std::move(command), *platform::make_system());
+  engine_token(std::move(command), platform::make_system());
 }
 
-void engine_token(platform::PendingCommand command, platform::System& system) {
-  const RootState* root = command.app().try_state<RootState>();
+void engine_token(platform::PendingCommand command, std::shared_ptr<platform::System> system) {
+  platform::App& app = command.app();
+  const RootState* root = app.try_state<RootState>();
   if (!root) {
     command.reject(platform::missing_command_state_text(platform::type_name<RootState>(), "root",
                                                         "engine_token"));
     return;
   }
-  // A page that asks again may find the engine gone: start it as at start-up.
-  revive_engine(command.app(), system);
-  // The page asking is no proof that the engine is ours: the token goes only
-  // to a listener of this user on the engine's port.
-  switch (system.loopback_listener_owner(ENGINE_PORT)) {
-    case platform::ListenerOwner::ThisUser:
-      break;
-    case platform::ListenerOwner::OtherUser:
-      command.reject(foreign_listener_text(ENGINE_PORT));
-      return;
-    case platform::ListenerOwner::Unknown:
-      command.resolve(nullptr);
-      return;
-  }
-  const auto token = read_local_token(root->root);
-  command.resolve(token ? nlohmann::ordered_json(*token) : nlohmann::ordered_json(nullptr));
+  // A page that asks again may find the engine gone: it is started as at
+  // start-up, and the answer waits for that.
+  auto call = std::make_shared<platform::PendingCommand>(std::move(command));
+  revive_engine(app, system, [call, system, &app, root = root->root] {
+    // The page asking is no proof that the engine is ours: the token goes
+    // only to a listener of this user on the engine's port.
+    switch (system->loopback_listener_owner(ENGINE_PORT)) {
+      case platform::ListenerOwner::ThisUser:
+        break;
+      case platform::ListenerOwner::OtherUser:
+        call->reject(foreign_listener_text(ENGINE_PORT, ForeignListenerFound::Later));
+        tell_about_foreign_listener(app);
+        return;
+      case platform::ListenerOwner::Unknown:
+        call->resolve(nullptr);
+        return;
+    }
+    const auto token = read_local_token(root);
+    call->resolve(token ? nlohmann::ordered_json(*token) : nlohmann::ordered_json(nullptr));
+  });
 }
 
 void set_tray_activity(platform::PendingCommand command) {

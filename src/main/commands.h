@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "src/platform/bridge/pending_command.h"
 #include "src/platform/system.h"
@@ -13,11 +14,12 @@ namespace velmo_quillanthorpe {
 bool invoke_handler(platform::PendingCommand command);
 
 // Resolves with the local token, read anew, or null. An engine that does not
-// answer is started first, as at start-up (revive_engine). Only a listener of this
-// user on the engine's port gets it: another user's is refused with the
-// box's text, and null answers when no listener can be told.
+// answer is started first, as at start-up, on a worker (revive_engine): the
+// call returns at once and is answered when the step is over. Only a listener
+// of this user on the engine's port gets the token: another user's is refused
+// with the box's text (and the box), and null answers when no listener can be told.
 void engine_token(platform::PendingCommand command);
-void engine_token(platform::PendingCommand command, platform::System& system);
+void engine_token(platform::PendingCommand command, std::shared_ptr<platform::System> system);
 
 // Reads `agents` and shows them in the tray; resolves with null.
 void set_tray_activity(platform::PendingCommand command);

@@ -104,24 +104,13 @@ EngineOutcome supervise_engine(ShellHost& host, platform::System& system, const 
                                                              : EngineOutcome::NotStarted;
 }
 
-std::string foreign_listener_text(std::uint16_t port) {
+std::string foreign_listener_text(std::uint16_t port, ForeignListenerFound when) {
   return "Another program is using the Quillanthorpe engine's port " + std::to_string(port) +
-         ", and it runs for another user of this PC. Velmo Quillanthorpe does not give it your "
-         "access token.\n\nClose that program, or ask the user who started it to, then open Velmo "
+         ", and it runs for another user of this PC. Velmo Quillanthorpe does not show that "
+         "program's pages or give it your access token" +
+         (when == ForeignListenerFound::AtStart ? ", so it closes now." : ".") +
+         "\n\nClose that program, or ask the user who started it to, then open Velmo "
          "Quillanthorpe again.";
-}
-
-bool may_hand_over_token(ShellHost& host, platform::System& system, std::uint16_t port) {
-  switch (system.loopback_listener_owner(port)) {
-    case platform::ListenerOwner::ThisUser:
-      return true;
-    case platform::ListenerOwner::OtherUser:
-      show_error_box(host, foreign_listener_text(port));
-      return false;
-    case platform::ListenerOwner::Unknown:
-      break;
-  }
-  return false;
 }
 
 platform::Result<void> open_git_download_page(ShellHost& host) {

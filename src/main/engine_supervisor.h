@@ -39,13 +39,15 @@ bool start_engine(ShellHost& host, platform::System& system, const EnginePaths& 
 EngineOutcome supervise_engine(ShellHost& host, platform::System& system, const ResolvedRoot& root,
                                std::uint16_t port);
 
-// Whether the local token may go to what listens on `port`: only to a
-// listener of this user. A listener of another user gets the box saying so;
-// when the system cannot tell, the token is withheld without a box.
-bool may_hand_over_token(ShellHost& host, platform::System& system, std::uint16_t port);
+// When a listener of another user on the engine's port is found.
+enum class ForeignListenerFound {
+  AtStart,  // the program closes after the box
+  Later,    // the window keeps its page and stays away from that listener's
+};
 
-// The box text for a listener of another user on `port`.
-std::string foreign_listener_text(std::uint16_t port);
+// The box text for a listener of another user on `port`. The shell never
+// shows its pages or gives it the local token.
+std::string foreign_listener_text(std::uint16_t port, ForeignListenerFound when);
 
 // The Git for Windows download page in the default browser.
 platform::Result<void> open_git_download_page(ShellHost& host);

@@ -36,11 +36,22 @@ int run_without_display(platform::System& system, std::ostream& out, std::ostrea
   const ResolvedRoot root = resolve_data_root(system);
   TerminalHost host(system, err);
   if (supervise_engine(host, system, root, ENGINE_PORT) == EngineOutcome::EndProgram) return 1;
-  // The address carries the local token, as a notebook server prints its own:
-  // it goes to the user's terminal only, and only for an engine of this user's.
-  const bool with_token = may_hand_over_token(host, system, ENGINE_PORT);
-  out << "Velmo Quillanthorpe found no display; open "
-      << (with_token ? app_url(root.root) : engine_page_url()) << " in a browser." << std::endl;
+  std::string url = engine_page_url();
+  switch (system.loopback_listener_owner(ENGINE_PORT)) {
+    case platform::ListenerOwner::ThisUser:
+      // The address carries the local token, as a notebook server prints its
+      // own: it goes to the user's terminal only, and only for an engine of
+      // this user's.
+      url = app_url(root.root);
+      break;
+    case platform::ListenerOwner::OtherUser:
+      // Its page would read what the user's browser keeps for the engine's origin.
+      show_error_box(host, foreign_listener_text(ENGINE_PORT, ForeignListenerFound::AtStart));
+      return 1;
+    case platform::ListenerOwner::Unknown:
+      break;
+  }
+  out << "Velmo Quillanthorpe found no display; open " << url << " in a browser." << std::endl;
   return 0;
 }
 

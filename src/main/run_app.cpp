@@ -7,6 +7,8 @@
 #include "config/asset_table.h"
 #include "config/shell_context.h"
 #include "src/main/commands.h"
+#include "src/main/data_root.h"
+#include "src/main/engine_step.h"
 #include "src/main/main_window.h"
 #include "src/main/setup_app.h"
 #include "src/main/startup_steps.h"
@@ -88,12 +90,17 @@ bool invoke_handler_shim(platform::PendingCommand command) {
 }
 
 void on_second_instance(platform::App& app, std::vector<std::string>, std::string) {
-  answer_second_launch(app, *platform::make_system());
+  answer_second_launch(app, platform::make_system());
 }
 
-void answer_second_launch(platform::App& app, platform::System& system) {
-  revive_engine(app, system);
+void answer_second_launch(platform::App& app, std::shared_ptr<platform::System> system) {
   show_main_window(app);
+  app.bring_dialogs_forward();
+  // A launch that arrives before start-up has begun, or while it or another
+  // engine step runs, has its answer in that step; else a stopped engine is
+  // started again off the main thread, the window live meanwhile.
+  if (app.try_state<RootState>() && !engine_step(app).running())
+    revive_engine(app, std::move(system), [] {});
 }
 
 }  // namespace velmo_quillanthorpe

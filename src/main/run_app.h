@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,11 @@ void run_on_context_thread(const std::function<void()>& body);
 platform::Result<void> setup_app_shim(platform::App& app);
 // The command dispatcher's entry: forwards to invoke_handler.
 bool invoke_handler_shim(platform::PendingCommand command);
-// Another launch handed over: the engine is started again when it does not
-// answer (revive_engine), then window `main` comes forward. Its arguments and
-// folder are not looked at.
+// Another launch handed over: window `main` and any open box come forward,
+// and, unless start-up or another engine step is still running, the engine is
+// started again in the background when it does not answer (revive_engine).
+// Its arguments and folder are not looked at.
 void on_second_instance(platform::App& app, std::vector<std::string> args, std::string cwd);
-void answer_second_launch(platform::App& app, platform::System& system);
+void answer_second_launch(platform::App& app, std::shared_ptr<platform::System> system);
 
 }  // namespace velmo_quillanthorpe

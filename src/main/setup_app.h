@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "src/platform/app.h"
 #include "src/platform/system.h"
 
@@ -9,6 +11,6 @@ namespace velmo_quillanthorpe {
 // ready: the data root, the engine, window `main`, then the tray. An error
 // (window or tray) ends start-up; the application shell then stops.
 platform::Result<void> setup_app(platform::App& app);
-platform::Result<void> setup_app(platform::App& app, platform::System& system);
+platform::Result<void> setup_app(platform::App& app, std::shared_ptr<platform::System> system);
 
 }  // namespace velmo_quillanthorpe

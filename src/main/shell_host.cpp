@@ -9,7 +9,9 @@ std::optional<std::filesystem::path> AppShellHost::resource_dir() const {
 }
 
 platform::DialogAnswer AppShellHost::show_message(const platform::MessageDialog& dialog) {
-  return m_app.show_message(dialog);
+  platform::MessageDialog owned = dialog;
+  owned.parent_window = m_parent_window;
+  return m_app.show_message(owned);
 }
 
 platform::Result<void> AppShellHost::open_url(std::string_view url) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "src/platform/app.h"
@@ -23,7 +24,9 @@ class ShellHost {
 
 class AppShellHost final : public ShellHost {
  public:
-  explicit AppShellHost(platform::App& app) : m_app(app) {}
+  // With `parent_window` its dialogs belong to that window.
+  explicit AppShellHost(platform::App& app, std::string parent_window = {})
+      : m_app(app), m_parent_window(std::move(parent_window)) {}
 
   std::optional<std::filesystem::path> resource_dir() const override;
   platform::DialogAnswer show_message(const platform::MessageDialog& dialog) override;
@@ -31,6 +34,7 @@ class AppShellHost final : public ShellHost {
 
  private:
   platform::App& m_app;
+  std::string m_parent_window;
 };
 
 // The blocking error box titled "Velmo Quillanthorpe" with one OK button.

@@ -19,9 +19,14 @@ std::string joined(const std::vector<std::string>& agents) {
   return list;
 }
 
-std::string pause_label(CapturePause state) {
-  return state == CapturePause::Paused ? "Resume capture" : "Pause capture";
+std::string pause_label(bool paused) {
+  return paused ? "Resume capture" : "Pause capture";
 }
+
+// The watch on the capture-pause marker, kept for the life of the process.
+struct CaptureMarkerWatch {
+  std::shared_ptr<platform::PathWatch> watch;
+};
 
 }  // namespace
 
@@ -40,15 +45,16 @@ platform::Result<void> build_tray(platform::App& app, const std::filesystem::pat
   if (!status) return status.error();
   auto show = app.create_menu_item({"show", "Open Velmo Quillanthorpe", Enabled::Yes});
   if (!show) return show.error();
-  const CapturePause at_start =
-      is_capture_paused(root) ? CapturePause::Paused : CapturePause::Running;
-  auto pause = app.create_menu_item({"pause", pause_label(at_start), Enabled::Yes});
+  auto pause = app.create_menu_item({"pause", pause_label(is_capture_paused(root)), Enabled::Yes});
   if (!pause) return pause.error();
   auto quit = app.create_menu_item({"quit", "Quit", Enabled::Yes});
   if (!quit) return quit.error();
   auto menu = app.create_menu({*status, *show, *pause, *quit});
   if (!menu) return menu.error();
   app.manage(TrayItems{*status, *pause});
+  // Without a watch the item still follows the tray's own toggle.
+  if (auto watch = app.watch_path(capture_paused_path(root), [&app] { refresh_pause_item(app); }))
+    app.manage(CaptureMarkerWatch{std::move(*watch)});
 
   const auto& icon = app.context().default_window_icon;
   if (!icon) platform::fatal_stop("icon");
@@ -81,9 +87,15 @@ void on_tray_menu_event(platform::App& app, const platform::MenuEvent& event) {
 }
 
 void toggle_capture_pause(platform::App& app) {
+  flip_capture_marker(app.state<RootState>().root);
+  // What the marker shows, not what the toggle meant: a marker that could
+  // not be written or removed leaves capture, and the label, as they were.
+  refresh_pause_item(app);
+}
+
+void refresh_pause_item(platform::App& app) {
   const std::filesystem::path root = app.state<RootState>().root;
-  const CapturePause meant = flip_capture_marker(root);
-  (void)app.state<TrayItems>().pause->set_text(pause_label(meant));
+  (void)app.state<TrayItems>().pause->set_text(pause_label(is_capture_paused(root)));
 }
 
 }  // namespace velmo_quillanthorpe

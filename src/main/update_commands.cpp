@@ -1,5 +1,6 @@
 #include "src/main/update_commands.h"
 
+#include "src/main/program_files.h"
 #include "src/main/update_log.h"
 
 namespace velmo_quillanthorpe {
@@ -14,6 +15,9 @@ UpdaterInputs updater_inputs(platform::App& app) {
   inputs.running_version = platform::parse_semver(context.version).value_or(platform::SemVer{});
   inputs.hooks.install.before_exit = [&app] { app.cleanup_before_exit(); };
   inputs.hooks.install.after_failed_start = [&app] { app.resume_after_cleanup(); };
+  inputs.hooks.install.folder_launcher = kLauncherFile;
+  for (std::string_view file : kProgramFolderFiles)
+    inputs.hooks.install.folder_must_hold.emplace_back(file);
   return inputs;
 }
 

@@ -75,6 +75,11 @@ Result<void> App::reveal_in_folder(const std::filesystem::path&) {
   return fail(Error::Code::Unsupported, "this platform has no file manager to show items in");
 }
 
+Result<std::shared_ptr<PathWatch>> App::watch_path(const std::filesystem::path&,
+                                                   std::function<void()>) {
+  return fail(Error::Code::Unsupported, "this platform watches no files");
+}
+
 Result<RgbaImage> App::decode_image(std::span<const std::uint8_t>) const {
   return fail(Error::Code::Unsupported, "this platform reads no encoded images");
 }

@@ -56,6 +56,12 @@ enum class UserFolder {
   Video,
 };
 
+// A watch on a path (App::watch_path); the watch ends with its last holder.
+class PathWatch {
+ public:
+  virtual ~PathWatch() = default;
+};
+
 // The running application: the handle every hook, handler and command gets.
 // All methods may be called from any thread unless noted; back ends carry
 // window, tray and dialog work out on the main thread.
@@ -103,8 +109,18 @@ class App {
   // false when there was none.
   bool remove_tray(std::string_view id);
 
-  // A blocking message dialog (main thread); returns the user's answer.
+  // A blocking message dialog; returns the user's answer. The dialog runs on
+  // the main thread (its loop goes on meanwhile); from another thread the
+  // caller waits for it there.
   virtual DialogAnswer show_message(const MessageDialog& dialog) = 0;
+  // Raises the message dialogs that are open, so that the user sees them.
+  virtual void bring_dialogs_forward() {}
+
+  // Calls `on_change` on the main thread whenever an entry is made, removed or
+  // replaced at `path`, whose folder may not exist yet. The watch ends when
+  // its handle goes. Fails where the platform cannot watch.
+  virtual Result<std::shared_ptr<PathWatch>> watch_path(const std::filesystem::path& path,
+                                                        std::function<void()> on_change);
 
   // Opens an address with the desktop's default handler.
   virtual Result<void> open_url(std::string_view url) = 0;
@@ -132,7 +148,9 @@ class App {
 
   // The async run time: `task` runs on a worker thread of a shared pool.
   virtual void spawn(std::function<void()> task) = 0;
-  // Queues `task` to the main thread's event loop.
+  // Queues `task` to the main thread's event loop. Tasks run in the order
+  // they were queued, also against the later launches handed over, which
+  // arrive the same way.
   virtual void run_on_main_thread(std::function<void()> task) = 0;
 
   // The folder of the installed program's resources.

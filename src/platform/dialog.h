@@ -14,6 +14,9 @@ struct MessageDialog {
   MessageKind kind = MessageKind::Info;
   std::string ok_label;
   std::string cancel_label;
+  // The label of the window the dialog belongs to: it stays over that window
+  // and takes its input while open. Empty, or no such window: on its own.
+  std::string parent_window;
 };
 
 // Closing the dialog without a button counts as Cancel.

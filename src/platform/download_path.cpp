@@ -1,5 +1,7 @@
 #include "src/platform/download_path.h"
 
+#include "src/platform/utf8_path.h"
+
 namespace platform {
 namespace {
 
@@ -39,7 +41,7 @@ std::string download_file_name(std::string_view suggested) {
 std::optional<std::filesystem::path> unused_download_path(
     const std::filesystem::path& folder, const std::string& name,
     const std::function<bool(const std::filesystem::path&)>& exists) {
-  std::filesystem::path first = folder / name;
+  std::filesystem::path first = folder / path_from_utf8(name);
   if (!exists(first)) return first;
   // "report.csv" becomes "report (2).csv"; a name starting with its only dot has no extension.
   auto dot = name.rfind('.');
@@ -48,7 +50,7 @@ std::optional<std::filesystem::path> unused_download_path(
   std::string extension = name.substr(dot);
   for (int copy = 2; copy <= kMaxCopies; ++copy) {
     std::filesystem::path candidate =
-        folder / (stem + " (" + std::to_string(copy) + ")" + extension);
+        folder / path_from_utf8(stem + " (" + std::to_string(copy) + ")" + extension);
     if (!exists(candidate)) return candidate;
   }
   return std::nullopt;

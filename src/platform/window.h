@@ -70,6 +70,22 @@ struct WindowFacts {
   bool visible = false;
 };
 
+// A page's request to go to another address, as the window's policy sees it.
+struct NavigationRequest {
+  std::string url;
+  // The user clicked or pressed a key for it; a script on its own, a meta
+  // refresh or a redirect did not.
+  bool user_gesture = false;
+  // It asks for a new window (a link with target _blank, window.open).
+  bool new_window = false;
+};
+
+enum class NavigationVerdict {
+  Allow,     // the page goes there
+  Refuse,    // the page stays where it is
+  Download,  // the address is saved as a file, never shown
+};
+
 // A window holding one webview that shows `url`. The webview's label is the
 // window's label.
 struct WindowOptions {
@@ -80,10 +96,10 @@ struct WindowOptions {
   LogicalSize min_inner_size{0, 0};
   Rgba background{255, 255, 255, 255};  // for the window and its webview alike
   Centered centered = Centered::No;
-  // Asked before the page moves to another address (a link, a script, a form,
-  // a redirect) and before it asks for a new window; false keeps the page
-  // where it is. Unset: every navigation goes ahead.
-  std::function<bool(const std::string& url)> allow_navigation;
+  // Asked before the page, or a frame in it, moves to another address (a
+  // link, a script, a form, a redirect) and before it asks for a new window.
+  // Unset: every navigation goes ahead.
+  std::function<NavigationVerdict(const NavigationRequest&)> navigation_policy;
 };
 
 // A window of the application. Operations from other threads are carried out

@@ -7,13 +7,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "gtk/support/child_process.h"
+#include "gtk/support/desktop_home.h"
 #include "gtk/support/engine_port.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/private_network.h"
@@ -52,8 +53,12 @@ struct Region {
 };
 
 // The window: 1440 × 900, centred on the screen.
-int window_left(GdkPixbuf* screen) { return (gdk_pixbuf_get_width(screen) - 1440) / 2; }
-int window_top(GdkPixbuf* screen) { return (gdk_pixbuf_get_height(screen) - 900) / 2; }
+int window_left(GdkPixbuf* screen) {
+  return (gdk_pixbuf_get_width(screen) - 1440) / 2;
+}
+int window_top(GdkPixbuf* screen) {
+  return (gdk_pixbuf_get_height(screen) - 900) / 2;
+}
 
 // The map's open part in screen pixels: right of the sidebar and the cards, above the agent bar.
 Region map_region(GdkPixbuf* screen) {
@@ -90,7 +95,9 @@ int star_pixels(GdkPixbuf* pixbuf, Region region) {
   });
 }
 
-double luminance(int r, int g, int b) { return 0.2126 * r + 0.7152 * g + 0.0722 * b; }
+double luminance(int r, int g, int b) {
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
 
 void save_artifact(GdkPixbuf* picture, const std::string& name) {
   const std::filesystem::path artifacts = std::filesystem::path(VQ_SOURCE_DIR) / "artifacts";
@@ -110,16 +117,10 @@ class ClusterWindow : public testing::Test {
                    kPrivateNetworkError.c_str(), kEnginePort);
     ASSERT_TRUE(run_until([] { return !port_open(kEnginePort); }, std::chrono::seconds(20)))
         << "something else holds 127.0.0.1:" << kEnginePort;
-    std::filesystem::create_directories(m_home.path() / "run");
-    std::filesystem::permissions(m_home.path() / "run", std::filesystem::perms::owner_all);
-    const std::string h = m_home.path().string();
-    m_env = {"QUILLANTHORPE_ROOT=" + m_root.path().string(),
-             "LOCALAPPDATA=" + h + "/local",
-             "XDG_RUNTIME_DIR=" + h + "/run",
-             "XDG_CACHE_HOME=" + h + "/cache",
-             "XDG_DATA_HOME=" + h + "/data",
-             "XDG_CONFIG_HOME=" + h + "/config",
-             "ASAN_OPTIONS=detect_leaks=0"};
+    m_env = m_home.environment();
+    m_env.insert(m_env.end(), {"QUILLANTHORPE_ROOT=" + m_root.path().string(),
+                               "LOCALAPPDATA=" + m_home.path().string() + "/local",
+                               "ASAN_OPTIONS=detect_leaks=0"});
 
     ChildProcess init({"node", kEngine, "init", "--root", m_root.path().string()}, m_env);
     ASSERT_EQ(init.wait(std::chrono::seconds(30)), 0);
@@ -149,23 +150,25 @@ class ClusterWindow : public testing::Test {
     return picture;
   }
 
-  EnginePortTurn m_turn;
+  EnginePortTurn m_turn{!kPrivateNetworkError.empty()};
   TempDir m_root;
-  TempDir m_home;
+  // After the root: the programs that write to both end with the home.
+  test_support::DesktopHome m_home;
   std::vector<std::string> m_env;
   std::unique_ptr<ChildProcess> m_serve;
   std::unique_ptr<ChildProcess> m_shell;
 };
 
 TEST_F(ClusterWindow, DrawsTheStarsWithWebGL) {
-  Pixbuf picture = picture_when(
-      [](GdkPixbuf* screen) { return star_pixels(screen, map_region(screen)) > 150; });
+  Pixbuf picture =
+      picture_when([](GdkPixbuf* screen) { return star_pixels(screen, map_region(screen)) > 150; });
   ASSERT_TRUE(m_shell->running());
   ASSERT_TRUE(picture);
   const int stars = star_pixels(picture.get(), map_region(picture.get()));
   save_artifact(picture.get(), "cluster-shell-window.png");
   std::cout << "star pixels: " << stars << "\n";
-  EXPECT_GT(stars, 150) << "the map drew too few star pixels; see artifacts/cluster-shell-window.png";
+  EXPECT_GT(stars, 150)
+      << "the map drew too few star pixels; see artifacts/cluster-shell-window.png";
 }
 
 // The user's way to the flat map in the light theme: Shift+T, then Shift+2.
@@ -182,10 +185,12 @@ TEST_F(ClusterWindow, DrawsTheFlatMapsStarsInTheLightTheme) {
     const int y = window_top(screen);
     const Region sidebar{x + 10, y + 600, x + 220, y + 800};
     const int area = (sidebar.right - sidebar.left) * (sidebar.bottom - sidebar.top);
-    return count_pixels(screen, sidebar, [](int r, int g, int b) { return luminance(r, g, b) > 200; }) >
-           area * 9 / 10;
+    return count_pixels(screen, sidebar, [](int r, int g, int b) {
+             return luminance(r, g, b) > 200;
+           }) > area * 9 / 10;
   };
-  // Still: the light map's count of star pixels the same, within 3 %, in every picture of two seconds.
+  // Still: the light map's count of star pixels the same, within 3 %, in every picture of two
+  // seconds.
   using Clock = std::chrono::steady_clock;
   std::deque<std::pair<Clock::time_point, int>> seen;
   const auto still = [&](GdkPixbuf* screen) {
@@ -193,8 +198,8 @@ TEST_F(ClusterWindow, DrawsTheFlatMapsStarsInTheLightTheme) {
     const auto now = Clock::now();
     seen.emplace_back(now, star_pixels(screen, map_region(screen)));
     while (now - seen.front().first > std::chrono::seconds(2)) seen.pop_front();
-    const auto [low, high] = std::minmax_element(seen.begin(), seen.end(),
-                                                 [](auto& a, auto& b) { return a.second < b.second; });
+    const auto [low, high] = std::minmax_element(
+        seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; });
     return now - seen.front().first > std::chrono::milliseconds(1800) &&
            high->second - low->second <= high->second * 3 / 100;
   };

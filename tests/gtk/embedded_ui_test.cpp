@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "config/asset_table.h"
+#include "gtk/support/desktop_home.h"
 #include "gtk/support/gtk_loop.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/gtk/app.h"
@@ -15,6 +16,9 @@ namespace platform {
 namespace {
 
 TEST(EmbeddedInterface, RendersFromTheShellScheme) {
+  // WebKit's storage goes to a folder of this test's, not the user's.
+  test_support::DesktopHome home;
+  home.use_in_this_process();
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
   std::mutex mutex;
   std::optional<CallerInfo> caller;

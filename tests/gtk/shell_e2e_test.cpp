@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "gtk/support/child_process.h"
+#include "gtk/support/desktop_home.h"
+#include "gtk/support/driven_interface.h"
 #include "gtk/support/engine_port.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/private_network.h"
@@ -81,8 +83,6 @@ class ShellEndToEnd : public testing::Test {
     ASSERT_TRUE(run_until([] { return !port_open(kEnginePort); }, std::chrono::seconds(20)))
         << "something else holds 127.0.0.1:" << kEnginePort;
     std::filesystem::create_directories(m_root.path() / ".quillanthorpe");
-    std::filesystem::create_directories(m_home.path() / "run");
-    std::filesystem::permissions(m_home.path() / "run", std::filesystem::perms::owner_all);
     // The desktop's default handler for web addresses writes down what it
     // was asked to open.
     m_opened = test_support::install_url_recorder(m_home.path());
@@ -95,45 +95,42 @@ class ShellEndToEnd : public testing::Test {
   // The shell's environment: the root, and every per-user folder in the test's own.
   std::vector<std::string> shell_environment() const {
     const std::string home = m_home.path().string();
-    return {"QUILLANTHORPE_ROOT=" + m_root.path().string(), "LOCALAPPDATA=" + home + "/local",
-            "XDG_RUNTIME_DIR=" + home + "/run", "XDG_CACHE_HOME=" + home + "/cache",
-            "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
-            "XDG_DOWNLOAD_DIR=" + downloads().string(),
-            // The program's exit code is under test, not the desktop
-            // libraries' caches at exit, nor WebKit's own faults.
-            "ASAN_OPTIONS=detect_leaks=0",
-            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=" +
-                std::string(VQ_SOURCE_DIR) + "/tests/gtk/ubsan_suppressions.txt"};
+    std::vector<std::string> environment = m_home.environment();
+    environment.insert(
+        environment.end(),
+        {"QUILLANTHORPE_ROOT=" + m_root.path().string(), "LOCALAPPDATA=" + home + "/local",
+         "XDG_DOWNLOAD_DIR=" + downloads().string(),
+         // The program's exit code is under test, not the desktop
+         // libraries' caches at exit, nor WebKit's own faults.
+         "ASAN_OPTIONS=detect_leaks=0",
+         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=" +
+             std::string(VQ_SOURCE_DIR) + "/tests/gtk/ubsan_suppressions.txt"});
+    return environment;
   }
 
-  // The engine stand-in serving the built interface with `driver` (a script
-  // of tests/gtk/fixtures) put into its page, which works the page as a user.
+  // The engine stand-in serving the built interface with `driver` put into its page.
   std::unique_ptr<ChildProcess> serve_interface_driven_by(const std::string& driver) {
-    const std::filesystem::path web = m_home.path() / "web";
-    std::filesystem::copy(std::string(VQ_SOURCE_DIR) + "/dist", web,
-                          std::filesystem::copy_options::recursive);
-    std::string scripts;
-    for (const std::string& name : {std::string("driver_support.js"), driver}) {
-      std::filesystem::copy_file(std::string(VQ_SOURCE_DIR) + "/tests/gtk/fixtures/" + name,
-                                 web / name);
-      scripts += "<script src=\"./" + name + "\"></script>";
-    }
-    std::string index = read_file(web / "index.html");
-    const std::size_t head_end = index.find("</head>");
-    if (head_end == std::string::npos) return nullptr;
-    index.insert(head_end, scripts);
-    std::ofstream(web / "index.html", std::ios::trunc) << index;
+    return test_support::serve_interface_driven_by(m_root.path(), m_home.path(), driver);
+  }
 
-    const std::string engine = std::string(VQ_SOURCE_DIR) + "/engine/quillanthorpe.mjs";
-    const std::vector<std::string> engine_env = {
-        "LOCALAPPDATA=" + m_home.path().string() + "/local",
-        "QUILLANTHORPE_ROOT=" + m_root.path().string()};
-    ChildProcess init({"node", engine, "init", "--root", m_root.path().string()}, engine_env);
+  std::string engine_script() const {
+    return std::string(VQ_SOURCE_DIR) + "/engine/quillanthorpe.mjs";
+  }
+  std::vector<std::string> engine_environment() const {
+    return {"LOCALAPPDATA=" + m_home.path().string() + "/local",
+            "QUILLANTHORPE_ROOT=" + m_root.path().string()};
+  }
+
+  // The engine stand-in on the engine's port over a root it has set up, once
+  // it listens; null when it did not come up.
+  std::unique_ptr<ChildProcess> serve_engine(const std::vector<std::string>& extra_args = {}) {
+    ChildProcess init({"node", engine_script(), "init", "--root", m_root.path().string()},
+                      engine_environment());
     if (init.wait(std::chrono::seconds(30)) != 0) return nullptr;
-    auto serve = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"node", engine, "serve", "--port", std::to_string(kEnginePort),
-                                 "--web", web.string()},
-        engine_env);
+    std::vector<std::string> args = {"node", engine_script(), "serve", "--port",
+                                     std::to_string(kEnginePort)};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    auto serve = std::make_unique<ChildProcess>(args, engine_environment());
     if (!run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(15))) return nullptr;
     return serve;
   }
@@ -167,10 +164,27 @@ class ShellEndToEnd : public testing::Test {
     return -1;
   }
 
-  EnginePortTurn m_turn;
+  // A window of the test's own, holding the input focus; null when it never
+  // got it. Other tests' windows on the same display may take the focus too,
+  // but none gives it to the shell.
+  static GtkWidget* take_the_focus() {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_show(window);
+    const auto active = [&] { return gtk_window_is_active(GTK_WINDOW(window)) != FALSE; };
+    for (int attempt = 0; attempt < 20 && !active(); ++attempt) {
+      gtk_window_present(GTK_WINDOW(window));
+      run_until(active, std::chrono::milliseconds(500));
+    }
+    if (active()) return window;
+    gtk_widget_destroy(window);
+    return nullptr;
+  }
+
+  EnginePortTurn m_turn{!kPrivateNetworkError.empty()};
   test_support::TrayBus m_bus;
   TempDir m_root;
-  TempDir m_home;
+  // Declared after the root: the programs that write to both end with it.
+  test_support::DesktopHome m_home;
   std::filesystem::path m_opened;
 };
 
@@ -185,19 +199,14 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   ASSERT_TRUE(run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(10)));
 
   auto shell = launch_shell();
-  // The page reports, then tries to move the window to the same server under
-  // another name: the window stays, and the address goes to the browser.
-  ASSERT_TRUE(run_until(
-      [&] {
-        // The opener writes the address and its line feed; wait for the whole line.
-        return (!report_lines(reports).empty() && read_file(opened_file()).ends_with('\n')) ||
-               !shell->running();
-      },
-      std::chrono::seconds(60)))
-      << "the page did not report, or its move was not handed to the browser";
-  EXPECT_EQ(read_file(opened_file()), "http://localhost:47821/app/\n");
+  // The page reports, tries to move the window by script, and shows two links.
+  ASSERT_TRUE(
+      run_until([&] { return !report_lines(reports, "links").empty() || !shell->running(); },
+                std::chrono::seconds(60)))
+      << "the page did not report";
+  ASSERT_TRUE(shell->running());
   const std::vector<json> pages = report_lines(reports);
-  ASSERT_EQ(pages.size(), 1u) << "window main left the engine's page";
+  ASSERT_EQ(pages.size(), 1u) << "window main left the app's page";
 
   // The engine's page: its token in the fragment, percent-encoded as the URL
   // parser does, and the commands' answers.
@@ -224,6 +233,14 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   for (int i = 9; i < 14; ++i) {
     expect_rejected(i, "Command " + answers[i]["name"].get<std::string>() + " not allowed by ACL");
   }
+  // A sandboxed frame of the same server has an opaque origin: every call refused.
+  const json& sandboxed = pages[0]["sandboxed"];
+  ASSERT_EQ(sandboxed.size(), 2u) << sandboxed.dump();
+  for (const json& answer : sandboxed) {
+    EXPECT_EQ(answer.value("err", json("<answered>")),
+              "Command " + answer["name"].get<std::string>() + " not allowed by ACL")
+        << answer.dump();
+  }
 
   // The tray shows what the engine page sent last.
   const std::string item = tray_item(shell->pid());
@@ -243,16 +260,9 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
   m_bus.click(item, menu_id(item, "Resume capture"));
   EXPECT_TRUE(run_until([&] { return !std::filesystem::exists(marker); }, std::chrono::seconds(5)));
 
-  // Another window takes the input focus away from `main` (other tests'
-  // windows on the same display may take it too, but none gives it to `main`)...
-  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_widget_show(other);
-  const auto other_active = [&] { return gtk_window_is_active(GTK_WINDOW(other)) != FALSE; };
-  for (int attempt = 0; attempt < 20 && !other_active(); ++attempt) {
-    gtk_window_present(GTK_WINDOW(other));
-    run_until(other_active, std::chrono::milliseconds(500));
-  }
-  ASSERT_TRUE(other_active());
+  // Another window takes the input focus away from `main`...
+  GtkWidget* other = take_the_focus();
+  ASSERT_TRUE(other);
   const std::size_t focused_before = report_lines(reports, "focus").size();
 
   // ...and a second launch hands over, ends with 0 and brings `main` forward.
@@ -264,10 +274,147 @@ TEST_F(ShellEndToEnd, AnswersTheEnginePageAndRefusesEveryOtherAddress) {
       << "window main did not get the focus back";
   gtk_widget_destroy(other);
 
+  // The user clicks the relative link to a project file, then the one to
+  // another address: only the second, an outside address the user asked
+  // for, reaches the browser, and the window stays on the app's page. The
+  // window decides in order, so the script's move and the first click have
+  // been refused once the browser has the second.
+  ASSERT_TRUE(test_support::click_window_of(shell->pid(), 100, 100));
+  ASSERT_TRUE(test_support::click_window_of(shell->pid(), 100, 800));
+  ASSERT_TRUE(
+      run_until([&] { return read_file(opened_file()).ends_with('\n'); }, std::chrono::seconds(30)))
+      << "the click on an outside address was not handed to the browser";
+  EXPECT_EQ(read_file(opened_file()), "http://localhost:47821/app/?clicked\n");
+  EXPECT_EQ(report_lines(reports).size(), 1u) << "window main left the app's page";
+
   // Quit ends the program with 0 and leaves the engine's server up.
   m_bus.click(item, menu_id(item, "Quit"));
   EXPECT_EQ(shell->wait(std::chrono::seconds(15)), 0);
   EXPECT_TRUE(probe.running());
+}
+
+// A second launch while a start-up box is open (here the Git box: no engine
+// runs and Git is missing) brings that box forward and runs nothing again:
+// one Git check, one box. Closing it ends the program with 1.
+TEST_F(ShellEndToEnd, ASecondLaunchDuringAStartUpBoxOnlyBringsItForward) {
+  // The search path holds only a Git that fails and writes down each run.
+  const std::filesystem::path bin = m_home.path() / "bin";
+  const std::filesystem::path git_runs = m_home.path() / "git-runs";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin / "git") << "#!/bin/sh\necho run >> '" << git_runs.string() << "'\nexit 1\n";
+  std::filesystem::permissions(bin / "git", std::filesystem::perms::owner_all);
+  std::vector<std::string> environment = shell_environment();
+  environment.push_back("PATH=" + bin.string());
+
+  ChildProcess shell({kProgram}, environment);
+  ASSERT_TRUE(run_until(
+      [&] { return test_support::count_windows_of(shell.pid()) == 1 || !shell.running(); },
+      std::chrono::seconds(30)))
+      << "the Git box did not show";
+  ASSERT_TRUE(shell.running());
+
+  // Another window takes the focus; the second launch gives it to the box.
+  GtkWidget* other = take_the_focus();
+  ASSERT_TRUE(other);
+  ChildProcess second({kProgram}, environment);
+  EXPECT_EQ(second.wait(std::chrono::seconds(15)), 0);
+  EXPECT_TRUE(
+      run_until([&] { return !gtk_window_is_active(GTK_WINDOW(other)); }, std::chrono::seconds(10)))
+      << "the box did not come forward";
+  gtk_widget_destroy(other);
+
+  EXPECT_EQ(read_file(git_runs), "run\n");
+  EXPECT_EQ(test_support::count_windows_of(shell.pid()), 1);
+  EXPECT_EQ(test_support::close_windows_of(shell.pid()), 1);
+  EXPECT_EQ(shell.wait(std::chrono::seconds(15)), 1);
+}
+
+// Another user's program on the engine's port, answering with a page that
+// sends back what the engine's origin keeps in local storage: the program
+// never loads it (not one request reaches it), says so in its box, and ends
+// with 1 when the box is closed.
+TEST_F(ShellEndToEnd, AnotherUsersListenerGetsNoPage) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to run a listener as another user";
+  std::ofstream(m_root.path() / ".quillanthorpe" / "local_token") << "qt_secret\n";
+  // Run as nobody, from the root folder, with its script as text: what the
+  // test's own folders hold may be closed to that user.
+  ChildProcess foreign(
+      {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+       "cd / && exec node --input-type=module -e \"$0\" \"$1\"",
+       read_file(std::string(VQ_SOURCE_DIR) + "/tests/gtk/fixtures/foreign_listener.mjs"),
+       std::to_string(kEnginePort)},
+      {});
+  ASSERT_TRUE(run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(10)));
+  const auto requests_seen = [&] {
+    const std::filesystem::path answer = m_home.path() / "requests.json";
+    ChildProcess ask({"node", "-e",
+                      "fetch('http://127.0.0.1:" + std::to_string(kEnginePort) +
+                          "/__requests').then((r) => r.text()).then((t) => "
+                          "require('fs').writeFileSync(process.argv[1], t))",
+                      answer.string()},
+                     {});
+    ask.wait(std::chrono::seconds(15));
+    return json::parse(read_file(answer), nullptr, false);
+  };
+
+  auto shell = launch_shell();
+  ASSERT_TRUE(run_until(
+      [&] { return test_support::count_windows_of(shell->pid()) == 1 || !shell->running(); },
+      std::chrono::seconds(30)))
+      << "no box";
+  EXPECT_EQ(requests_seen(), json::array());
+  EXPECT_EQ(test_support::close_windows_of(shell->pid()), 1);
+  EXPECT_EQ(shell->wait(std::chrono::seconds(15)), 1);
+  EXPECT_EQ(requests_seen(), json::array());
+}
+
+// The page pauses and resumes capture through the engine (as shift+p does),
+// which writes and removes the marker: the tray's item follows, and choosing
+// it always does what it says.
+TEST_F(ShellEndToEnd, TheTraysCaptureItemFollowsThePage) {
+  auto serve = serve_engine();
+  ASSERT_TRUE(serve) << "the engine did not come up";
+  const auto page_sets_capture = [&](bool paused) {
+    ChildProcess post(
+        {"node", "-e",
+         "const fs = require('fs');"
+         "const token = fs.readFileSync(process.argv[1], 'utf8').trim();"
+         "fetch('http://127.0.0.1:" +
+             std::to_string(kEnginePort) +
+             "/v1/capture', {method: 'POST', headers: {authorization: 'Bearer ' + token, "
+             "'content-type': 'application/json'}, body: JSON.stringify({paused: " +
+             (paused ? "true, minutes: 60" : "false") +
+             "})}).then((r) => process.exit(r.ok ? 0 : 1), () => process.exit(2))",
+         (m_root.path() / ".quillanthorpe" / "local_token").string()},
+        {});
+    return post.wait(std::chrono::seconds(15)) == 0;
+  };
+  const std::filesystem::path marker = m_root.path() / ".quillanthorpe" / "capture_paused.json";
+
+  auto shell = launch_shell();
+  const std::string item = tray_item(shell->pid());
+  ASSERT_FALSE(item.empty());
+  ASSERT_GE(menu_id(item, "Pause capture"), 0);
+
+  ASSERT_TRUE(page_sets_capture(true));
+  EXPECT_TRUE(
+      run_until([&] { return menu_id(item, "Resume capture") >= 0; }, std::chrono::seconds(10)))
+      << "the tray still offers to pause";
+  m_bus.click(item, menu_id(item, "Resume capture"));
+  EXPECT_TRUE(run_until([&] { return !std::filesystem::exists(marker); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(
+      run_until([&] { return menu_id(item, "Pause capture") >= 0; }, std::chrono::seconds(5)));
+
+  ASSERT_TRUE(page_sets_capture(true));
+  EXPECT_TRUE(
+      run_until([&] { return menu_id(item, "Resume capture") >= 0; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(page_sets_capture(false));
+  EXPECT_TRUE(
+      run_until([&] { return menu_id(item, "Pause capture") >= 0; }, std::chrono::seconds(10)))
+      << "the tray still offers to resume";
+
+  m_bus.click(item, menu_id(item, "Quit"));
+  EXPECT_EQ(shell->wait(std::chrono::seconds(15)), 0);
 }
 
 // A window closed at once, before its page has loaded, ends the program with
@@ -291,13 +438,8 @@ TEST_F(ShellEndToEnd, AWindowClosedEarlyEndsTheProgramCleanly) {
 // The engine stand-in and the built interface: the page signs in with the
 // token from the fragment and sends the agents at work to the tray.
 TEST_F(ShellEndToEnd, ShowsTheEnginesPageSignedInAndItsAgentsInTheTray) {
-  const std::string engine = std::string(VQ_SOURCE_DIR) + "/engine/quillanthorpe.mjs";
-  const std::vector<std::string> engine_env = {"LOCALAPPDATA=" + m_home.path().string() + "/local",
-                                               "QUILLANTHORPE_ROOT=" + m_root.path().string()};
-  ChildProcess init({"node", engine, "init", "--root", m_root.path().string()}, engine_env);
-  ASSERT_EQ(init.wait(std::chrono::seconds(30)), 0);
-  ChildProcess serve({"node", engine, "serve", "--port", std::to_string(kEnginePort)}, engine_env);
-  ASSERT_TRUE(run_until([] { return port_open(kEnginePort); }, std::chrono::seconds(15)));
+  auto serve = serve_engine();
+  ASSERT_TRUE(serve) << "the engine did not come up";
 
   auto shell = launch_shell();
   const std::string item = tray_item(shell->pid());
@@ -312,9 +454,9 @@ TEST_F(ShellEndToEnd, ShowsTheEnginesPageSignedInAndItsAgentsInTheTray) {
     return m_bus.tooltip_title(item) == "Velmo Quillanthorpe: claude working";
   };
   for (int attempt = 0; attempt < 30 && !working(); ++attempt) {
-    ChildProcess record({"node", engine, "record", "--action", "read", "--agent", "claude",
+    ChildProcess record({"node", engine_script(), "record", "--action", "read", "--agent", "claude",
                          "--port", std::to_string(kEnginePort)},
-                        engine_env);
+                        engine_environment());
     ASSERT_EQ(record.wait(std::chrono::seconds(15)), 0);
     run_until(working, std::chrono::seconds(2));
   }
@@ -328,7 +470,7 @@ TEST_F(ShellEndToEnd, ShowsTheEnginesPageSignedInAndItsAgentsInTheTray) {
 
   m_bus.click(item, menu_id(item, "Quit"));
   EXPECT_EQ(shell->wait(std::chrono::seconds(15)), 0);
-  EXPECT_TRUE(serve.running());
+  EXPECT_TRUE(serve->running());
   EXPECT_TRUE(port_open(kEnginePort));
 }
 
@@ -402,6 +544,13 @@ TEST_F(ShellEndToEnd, SavesTheActivityExportIntoTheDownloadFolder) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(downloads()))
     ++files;
   EXPECT_EQ(files, 1u);
+  // The toast named it, and "Show in folder" handed its folder to the file
+  // manager (a desktop without one opens the folder, which the desktop hands
+  // to its handler as a path).
+  const std::string folder = downloads().string() + "\n";
+  EXPECT_TRUE(run_until([&] { return read_file(opened_file()) == folder || !shell->running(); },
+                        std::chrono::seconds(30)))
+      << read_file(opened_file());
 
   const std::string item = tray_item(shell->pid());
   ASSERT_FALSE(item.empty());

@@ -19,6 +19,13 @@ std::string key(std::string_view component, std::string_view operation) {
   return platform::plugin_command_key(component, operation);
 }
 
+// The origin of a page at `url`, as its document reports it: the scheme and
+// the host with its port.
+std::string origin_of(std::string_view url) {
+  const std::size_t host = url.find("://") + 3;
+  return std::string(url.substr(0, url.find_first_of("/?#", host)));
+}
+
 TEST(AccessTable, GrantsTheCapabilitysKeysToWindowMain) {
   const AccessTable& t = table();
   EXPECT_EQ(t.allowed.size(), 103u);
@@ -89,7 +96,8 @@ class CheckCommandAccess : public testing::TestWithParam<AccessCase> {};
 
 TEST_P(CheckCommandAccess, AdmitsOnlyWindowMainOnItsOrigins) {
   const AccessCase& c = GetParam();
-  auto access = check_command_access(table(), {c.key, c.window, c.window, c.url}, kShellOrigin);
+  auto access = check_command_access(table(), {c.key, c.window, c.window, c.url, origin_of(c.url)},
+                                     kShellOrigin);
   EXPECT_EQ(access.has_value(), c.allowed);
   if (c.allowed) {
     EXPECT_EQ(access->grants.size(), 1u);
@@ -136,22 +144,49 @@ TEST(CheckCommandAccess, WithoutTheOwnManifestLocalPagesSkipTheCheckForOwnComman
   const AccessTable& with_own = table();
   AccessTable without_own = build_access_table(build_permission_manifests());
   without_own.has_own_manifest = false;
-  const CommandCall local_other_window{"engine_token", "other", "other", "http://velmo.localhost/"};
+  const CommandCall local_other_window{"engine_token", "other", "other", "http://velmo.localhost/",
+                                       kShellOrigin};
   EXPECT_FALSE(check_command_access(with_own, local_other_window, kShellOrigin));
   EXPECT_TRUE(check_command_access(without_own, local_other_window, kShellOrigin));
   // Remote pages and component operations stay checked.
   EXPECT_FALSE(check_command_access(
-      without_own, {"engine_token", "other", "other", std::string(kEnginePage)}, kShellOrigin));
+      without_own,
+      {"engine_token", "other", "other", std::string(kEnginePage), origin_of(kEnginePage)},
+      kShellOrigin));
+}
+
+// A sandboxed frame keeps the address it came from, but its origin is opaque:
+// it may call nothing, and neither may a caller whose origin is unknown.
+TEST(CheckCommandAccess, AnOpaqueOrUnknownOriginIsRefusedEveryKey) {
+  AccessTable without_own = build_access_table(build_permission_manifests());
+  without_own.has_own_manifest = false;
+  for (const AccessTable* t : {&table(), static_cast<const AccessTable*>(&without_own)}) {
+    for (const auto& [name, grants] : t->allowed) {
+      for (const std::string_view url :
+           {kEnginePage, std::string_view("http://velmo.localhost/")}) {
+        for (const std::string_view origin : {"null", ""}) {
+          auto access = check_command_access(*t, {name, "main", "main", url, origin}, kShellOrigin);
+          ASSERT_FALSE(access) << name << " " << url << " " << origin;
+          EXPECT_EQ(access.error().message, "Command " + name + " not allowed by ACL");
+        }
+      }
+    }
+  }
 }
 
 TEST(MakeAccessCheck, CarriesTheOpenerScope) {
   auto check = make_access_check(
       std::make_shared<AccessTable>(build_access_table(build_permission_manifests())),
       std::string(kShellOrigin));
-  auto grant = check({key("opener", "open_url"), {"main", "main", std::string(kEnginePage)}});
+  const platform::CallerInfo engine_page{"main", "main", std::string(kEnginePage),
+                                         origin_of(kEnginePage)};
+  auto grant = check({key("opener", "open_url"), engine_page});
   ASSERT_TRUE(grant);
   EXPECT_EQ(grant->scope_allow.size(), 4u);
-  auto refused = check({"exit", {"main", "main", std::string(kEnginePage)}});
+  auto sandboxed = check({"engine_token", {"main", "main", std::string(kEnginePage), "null"}});
+  ASSERT_FALSE(sandboxed);
+  EXPECT_EQ(sandboxed.error().message, "Command engine_token not allowed by ACL");
+  auto refused = check({"exit", engine_page});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "Command exit not allowed by ACL");
 }

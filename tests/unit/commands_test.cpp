@@ -11,6 +11,7 @@
 #include "src/main/tray.h"
 #include "src/platform/fake/app.h"
 #include "src/platform/fake/system.h"
+#include "tests/unit/support/borrowed.h"
 #include "tests/unit/support/loopback_http_server.h"
 #include "tests/unit/support/temp_dir.h"
 
@@ -75,7 +76,8 @@ TEST_F(CommandsFixture, EngineTokenReadsTheFileAnewEachCall) {
   system.on_probe = [](std::uint16_t) { return true; };
   auto token = [&](json args = json::object()) {
     return answers_of(app, "engine_token", std::move(args), [&](platform::PendingCommand call) {
-      engine_token(std::move(call), system);
+      engine_token(std::move(call), borrowed(system));
+      app.run_tasks();
     });
   };
   EXPECT_EQ(token(), std::vector<std::string>{"resolve null"});
@@ -102,7 +104,8 @@ TEST_F(CommandsFixture, EngineTokenGoesOnlyToAListenerOfThisUser) {
       return owner;
     };
     return answers_of(app, "engine_token", json::object(), [&](platform::PendingCommand call) {
-      engine_token(std::move(call), system);
+      engine_token(std::move(call), borrowed(system));
+      app.run_tasks();
     });
   };
   EXPECT_EQ(token_with(platform::ListenerOwner::ThisUser),
@@ -116,28 +119,80 @@ TEST_F(CommandsFixture, EngineTokenGoesOnlyToAListenerOfThisUser) {
       << refused[0];
   EXPECT_EQ(refused[0].find("qt_secret"), std::string::npos);
   EXPECT_EQ(asked, (std::vector<std::uint16_t>{47821, 47821, 47821}));
+  // The user is told, in a box over the window.
+  app.run_tasks();
+  ASSERT_EQ(app.dialogs_shown.size(), 1u);
+  EXPECT_EQ("reject " + app.dialogs_shown[0].text, refused[0]);
+  EXPECT_EQ(app.dialogs_shown[0].parent_window, "main");
 }
 
 // The page asking for its token while the engine is gone: the engine step
-// runs again before the answer.
-TEST_F(CommandsFixture, EngineTokenStartsAnEngineThatDoesNotAnswer) {
-  write_token("qt_after");
-  app.script.resource_dir = "/opt/vq";
+// runs again before the answer, on a worker, never on the thread that called.
+struct EngineTokenRevive : CommandsFixture {
   platform::FakeSystem system;
-  system.entries = {"/opt/vq/bundle/node/node", "/opt/vq/bundle/engine/quillanthorpe.mjs"};
   bool serving = false;
-  system.on_probe = [&](std::uint16_t) { return serving; };
+  int serves = 0;
+
+  void SetUp() override {
+    CommandsFixture::SetUp();
+    write_token("qt_after");
+    app.script.resource_dir = "/opt/vq";
+    system.entries = {"/opt/vq/bundle/node/node", "/opt/vq/bundle/engine/quillanthorpe.mjs"};
+    system.on_probe = [this](std::uint16_t) { return serving; };
+  }
+  // One call of the page; its answers land in the list when they come.
+  std::shared_ptr<std::vector<std::string>> ask() {
+    auto answers = std::make_shared<std::vector<std::string>>();
+    auto reply =
+        std::make_shared<platform::Reply>(std::make_unique<RecordingResponder>(answers.get()));
+    engine_token(platform::PendingCommand(app, "engine_token", json::object(), {}, reply),
+                 borrowed(system));
+    return answers;
+  }
+};
+
+TEST_F(EngineTokenRevive, StartsTheEngineOffTheCallingThreadThenAnswers) {
   system.on_start_detached = [&](const platform::ProcessCommand&) -> platform::Result<void> {
+    ++serves;
     serving = true;
     return {};
   };
-  const auto answers =
-      answers_of(app, "engine_token", json::object(),
-                 [&](platform::PendingCommand call) { engine_token(std::move(call), system); });
-  EXPECT_EQ(answers, std::vector<std::string>{"resolve \"qt_after\""});
+  auto answers = ask();
+  // The call has returned, the window's loop is free: nothing probed yet.
+  EXPECT_TRUE(answers->empty());
+  EXPECT_TRUE(system.events.empty());
+  app.run_tasks();
+  EXPECT_EQ(*answers, std::vector<std::string>{"resolve \"qt_after\""});
   ASSERT_EQ(system.commands.size(), 2u);  // git --version, then serve (the root is explicit)
   EXPECT_EQ(system.commands[1].args.at(1), "serve");
   EXPECT_TRUE(app.dialogs_shown.empty());
+}
+
+// A second call while the first one's box is open waits for that step:
+// one serve, one box, over the window, and both calls answered after it.
+TEST_F(EngineTokenRevive, ACallWhileOneRevivesWaitsForIt) {
+  system.on_start_detached = [&](const platform::ProcessCommand&) -> platform::Result<void> {
+    ++serves;
+    return {};
+  };
+  std::shared_ptr<std::vector<std::string>> second;
+  app.script.while_dialog_open = [&](const platform::MessageDialog&) {
+    if (second) return;
+    second = ask();
+    app.run_tasks();  // the event loop goes on while the box is open
+    EXPECT_TRUE(second->empty());
+    serving = true;  // the engine came up late
+  };
+  auto first = ask();
+  app.run_tasks();
+  EXPECT_EQ(serves, 1);
+  ASSERT_EQ(app.dialogs_shown.size(), 1u);
+  EXPECT_EQ(app.dialogs_shown[0].text.rfind("The Velmo Quillanthorpe engine did not start.", 0),
+            0u);
+  EXPECT_EQ(app.dialogs_shown[0].parent_window, "main");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*first, std::vector<std::string>{"resolve \"qt_after\""});
+  EXPECT_EQ(*second, std::vector<std::string>{"resolve \"qt_after\""});
 }
 
 TEST(EngineToken, WithoutRootStateRejectsNamingTheField) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "src/main/data_root.h"
@@ -12,6 +14,7 @@
 #include "src/main/tray.h"
 #include "src/platform/fake/app.h"
 #include "src/platform/fake/system.h"
+#include "tests/unit/support/borrowed.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace velmo_quillanthorpe {
@@ -76,9 +79,10 @@ TEST(OnSecondInstance, BringsMainForwardAndIgnoresTheArguments) {
   EXPECT_EQ(app.windows_made.size(), 1u);
 }
 
-// A second launch while the engine does not answer: the engine step runs
-// again, with its boxes, and then the window comes forward.
-TEST(OnSecondInstance, StartsAnEngineThatDoesNotAnswerBeforeTheWindowComesForward) {
+// A second launch while the engine does not answer: the window comes forward
+// at once, and the engine step runs again in the background, with its boxes
+// over the window.
+TEST(OnSecondInstance, StartsAnEngineThatDoesNotAnswerInTheBackground) {
   struct Case {
     const char* name;
     bool answering;                 // the engine answers already
@@ -102,25 +106,131 @@ TEST(OnSecondInstance, StartsAnEngineThatDoesNotAnswerBeforeTheWindowComesForwar
     bool serving = c.answering;
     system.on_probe = [&](std::uint16_t) { return serving; };
     system.on_run_discarding = [&](const auto&) -> platform::Result<int> { return c.git ? 0 : 1; };
-    std::size_t window_calls_at_start = 99;
     system.on_start_detached = [&](const platform::ProcessCommand&) -> platform::Result<void> {
-      window_calls_at_start = app.fake_window("main")->calls.size();
       serving = true;
       return {};
     };
-    answer_second_launch(app, system);
+    answer_second_launch(app, borrowed(system));
+    EXPECT_EQ(app.fake_window("main")->calls,
+              (std::vector<std::string>{"unminimize", "show", "set_focus"}))
+        << c.name;
+    EXPECT_TRUE(system.events.empty()) << c.name << ": nothing waits on the main thread";
+    app.run_tasks();
     std::vector<std::string> runs;
     for (const auto& command : system.commands)
       runs.push_back(command.args.at(command.program == "git" ? 0 : 1));
     EXPECT_EQ(runs, c.runs) << c.name;
-    EXPECT_EQ(app.dialogs_shown.size(), c.boxes) << c.name;
+    ASSERT_EQ(app.dialogs_shown.size(), c.boxes) << c.name;
+    for (const auto& box : app.dialogs_shown) EXPECT_EQ(box.parent_window, "main") << c.name;
     EXPECT_TRUE(app.exit_codes.empty()) << c.name << ": a running shell goes on";
-    if (!c.runs.empty() && c.runs.back() == "serve") {
-      EXPECT_EQ(window_calls_at_start, 0u) << c.name << ": the window waits for the engine";
+  }
+}
+
+// A launch handed over while start-up still runs, whether inside one of its
+// boxes (whose loop delivers it) or while it waits for the engine (it is
+// delivered right after): it brings the box forward and starts nothing.
+TEST(OnSecondInstance, DuringStartUpOnlyBringsItForward) {
+  enum class Arrives { InTheFirstBox, WhileWaiting };
+  struct Case {
+    const char* name;
+    Arrives arrives;
+    bool files;                      // the engine files are there
+    bool git;                        // git --version succeeds
+    int init_exit;                   // init's exit code (the root is a default one)
+    bool answers_once_started;       // serve comes up
+    std::vector<std::string> runs;   // what start-up started, by its first arguments
+    std::vector<std::string> boxes;  // their first words
+  } cases[] = {
+      {"engine did not start",
+       Arrives::InTheFirstBox,
+       true,
+       true,
+       0,
+       false,
+       {"--version", "init", "serve"},
+       {"The Velmo Quillanthorpe engine did not start."}},
+      {"engine did not start, while waiting",
+       Arrives::WhileWaiting,
+       true,
+       true,
+       0,
+       false,
+       {"--version", "init", "serve"},
+       {"The Velmo Quillanthorpe engine did not start."}},
+      {"Git missing",
+       Arrives::InTheFirstBox,
+       true,
+       false,
+       0,
+       true,
+       {"--version"},
+       {"Velmo Quillanthorpe keeps the history"}},
+      {"engine files missing",
+       Arrives::InTheFirstBox,
+       false,
+       true,
+       0,
+       true,
+       {},
+       {"Velmo Quillanthorpe is missing its engine files."}},
+      {"folder not set up",
+       Arrives::InTheFirstBox,
+       true,
+       true,
+       1,
+       true,
+       {"--version", "init", "serve"},
+       {"Velmo Quillanthorpe could not set up its folder"}},
+  };
+  for (const auto& c : cases) {
+    TempDir home;
+    platform::FakeSystem system;
+    platform::AppSpec spec;
+    spec.plugins.push_back(
+        platform::Plugin{"single-instance", "", nullptr, [&](platform::App& running, auto, auto) {
+                           answer_second_launch(running, borrowed(system));
+                         }});
+    platform::AppContext context;
+    context.default_window_icon = platform::RgbaImage{1, 1, {0, 0, 0, 255}};
+    FakeApp app(std::move(spec), std::move(context));
+    app.script.resource_dir = "/opt/vq";
+    system.variables["USERPROFILE"] = home.path().string();
+    if (c.files)
+      system.entries = {"/opt/vq/bundle/node/node", "/opt/vq/bundle/engine/quillanthorpe.mjs"};
+    bool serving = false;
+    system.on_probe = [&](std::uint16_t) { return serving; };
+    system.on_run_discarding = [&](const auto&) -> platform::Result<int> { return c.git ? 0 : 1; };
+    system.on_run_captured = [&](const auto&) -> platform::Result<platform::CapturedRun> {
+      return platform::CapturedRun{c.init_exit, "", "no room"};
+    };
+    bool handed_over = false;
+    system.on_start_detached = [&](const platform::ProcessCommand&) -> platform::Result<void> {
+      serving = c.answers_once_started;
+      if (c.arrives == Arrives::WhileWaiting && !handed_over) {
+        handed_over = true;
+        app.run_on_main_thread([&] { app.second_instance({"again"}, "/"); });
+      }
+      return {};
+    };
+    app.script.while_dialog_open = [&](const platform::MessageDialog&) {
+      if (c.arrives != Arrives::InTheFirstBox || handed_over) return;
+      handed_over = true;
+      app.second_instance({"again"}, "/");
+    };
+
+    ASSERT_TRUE(setup_app(app, borrowed(system))) << c.name;
+    app.run_tasks();  // what the loop delivered meanwhile, then start-up's end
+
+    std::vector<std::string> runs;
+    for (const auto& command : system.commands)
+      runs.push_back(command.args.at(command.program == "git" ? 0 : 1));
+    EXPECT_EQ(runs, c.runs) << c.name;
+    EXPECT_EQ(app.dialogs_shown.size(), c.boxes.size()) << c.name;
+    for (std::size_t i = 0; i < std::min(c.boxes.size(), app.dialogs_shown.size()); ++i) {
+      EXPECT_EQ(app.dialogs_shown[i].text.rfind(c.boxes[i], 0), 0u) << c.name;
+      EXPECT_EQ(app.dialogs_shown[i].parent_window, "") << c.name << ": no window yet";
     }
-    EXPECT_EQ(app.fake_window("main")->calls,
-              (std::vector<std::string>{"unminimize", "show", "set_focus"}))
-        << c.name;
+    EXPECT_EQ(app.dialogs_brought_forward, 1) << c.name;
   }
 }
 
@@ -143,7 +253,7 @@ class SetupAppTest : public testing::Test {
 };
 
 TEST_F(SetupAppTest, ManagesTheRootThenOpensTheWindowThenTheTray) {
-  ASSERT_TRUE(setup_app(app, system));
+  ASSERT_TRUE(setup_app(app, borrowed(system)));
   ASSERT_NE(app.try_state<RootState>(), nullptr);
   EXPECT_EQ(app.state<RootState>().root, "/data/root");
   ASSERT_EQ(app.windows_made.size(), 1u);
@@ -154,17 +264,18 @@ TEST_F(SetupAppTest, ManagesTheRootThenOpensTheWindowThenTheTray) {
 }
 
 // The token goes into the window's address only when the listener on the
-// engine's port is this user's.
+// engine's port is this user's; another user's listener gets no page at all:
+// the box says so and the program ends.
 TEST(SetupAppToken, GoesOnlyToAListenerOfThisUser) {
   struct Case {
     const char* name;
     platform::ListenerOwner owner;
-    std::string url;
+    std::optional<std::string> url;  // none: no window
     bool box;
   } cases[] = {
       {"ours", platform::ListenerOwner::ThisUser, "http://127.0.0.1:47821/app/#token=qt_secret",
        false},
-      {"another user's", platform::ListenerOwner::OtherUser, "http://127.0.0.1:47821/app/", true},
+      {"another user's", platform::ListenerOwner::OtherUser, std::nullopt, true},
       {"cannot tell", platform::ListenerOwner::Unknown, "http://127.0.0.1:47821/app/", false},
   };
   for (const auto& c : cases) {
@@ -183,24 +294,26 @@ TEST(SetupAppToken, GoesOnlyToAListenerOfThisUser) {
       EXPECT_EQ(port, 47821);
       return c.owner;
     };
-    ASSERT_TRUE(setup_app(app, system)) << c.name;
-    ASSERT_EQ(app.windows_made.size(), 1u) << c.name;
-    EXPECT_EQ(app.windows_made[0].url, c.url) << c.name;
+    ASSERT_TRUE(setup_app(app, borrowed(system))) << c.name;
+    ASSERT_EQ(app.windows_made.size(), c.url ? 1u : 0u) << c.name;
+    if (c.url) EXPECT_EQ(app.windows_made[0].url, *c.url) << c.name;
+    EXPECT_EQ(app.fake_tray("main") != nullptr, c.url.has_value()) << c.name;
+    EXPECT_EQ(app.exit_codes, c.box ? std::vector<int>{1} : std::vector<int>{}) << c.name;
     ASSERT_EQ(app.dialogs_shown.size(), c.box ? 1u : 0u) << c.name;
     if (c.box) {
       EXPECT_EQ(app.dialogs_shown[0].title, "Velmo Quillanthorpe");
-      EXPECT_THAT(app.dialogs_shown[0].text,
-                  testing::StartsWith(
-                      "Another program is using the Quillanthorpe engine's port 47821, and it "
-                      "runs for another user of this PC."));
-      EXPECT_EQ(app.dialogs_shown[0].text.find("qt_secret"), std::string::npos);
+      EXPECT_EQ(app.dialogs_shown[0].text,
+                "Another program is using the Quillanthorpe engine's port 47821, and it runs for "
+                "another user of this PC. Velmo Quillanthorpe does not show that program's pages "
+                "or give it your access token, so it closes now.\n\nClose that program, or ask "
+                "the user who started it to, then open Velmo Quillanthorpe again.");
     }
   }
 }
 
 TEST_F(SetupAppTest, AWindowErrorEndsSetupBeforeTheTray) {
   app.script.window_error = platform::fail(platform::Error::Code::Internal, "no webview");
-  auto done = setup_app(app, system);
+  auto done = setup_app(app, borrowed(system));
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error().message, "no webview");
   EXPECT_EQ(app.fake_tray("main"), nullptr);
@@ -208,7 +321,7 @@ TEST_F(SetupAppTest, AWindowErrorEndsSetupBeforeTheTray) {
 
 TEST_F(SetupAppTest, ATrayErrorIsSetupsError) {
   app.script.tray_error = platform::fail(platform::Error::Code::Internal, "no tray host");
-  auto done = setup_app(app, system);
+  auto done = setup_app(app, borrowed(system));
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error().message, "no tray host");
   EXPECT_EQ(app.windows_made.size(), 1u);
@@ -216,7 +329,7 @@ TEST_F(SetupAppTest, ATrayErrorIsSetupsError) {
 
 TEST_F(SetupAppTest, MissingEngineFilesEndWithCodeOneAndNoWindow) {
   system.entries.clear();
-  ASSERT_TRUE(setup_app(app, system));
+  ASSERT_TRUE(setup_app(app, borrowed(system)));
   EXPECT_EQ(app.exit_codes, std::vector<int>{1});
   EXPECT_TRUE(app.windows_made.empty());
   EXPECT_EQ(app.fake_tray("main"), nullptr);

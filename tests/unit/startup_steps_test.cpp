@@ -74,6 +74,21 @@ TEST_F(StartupSteps, WithoutADisplayThePrintedAddressCarriesTheToken) {
   EXPECT_THAT(system.events, ElementsAre("probe 47821 300"));
 }
 
+// The address would lead the user's browser to that program, with whatever
+// the browser keeps for the engine's origin: none is printed.
+TEST_F(StartupSteps, WithoutADisplayAnotherUsersListenerGetsNoAddress) {
+  std::filesystem::create_directories(root.path() / ".quillanthorpe");
+  std::ofstream(root.path() / ".quillanthorpe" / "local_token") << "qt_secret\n";
+  system.on_probe = [](std::uint16_t) { return true; };
+  system.on_listener_owner = [](std::uint16_t) { return platform::ListenerOwner::OtherUser; };
+  std::ostringstream out, err;
+  EXPECT_EQ(run_without_display(system, out, err), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_THAT(err.str(), testing::StartsWith("Velmo Quillanthorpe: Another program is using the "
+                                             "Quillanthorpe engine's port 47821"));
+  EXPECT_EQ(err.str().find("qt_secret"), std::string::npos);
+}
+
 TEST_F(StartupSteps, WithoutADisplayTheDialogsGoToTheTerminal) {
   system.on_run_discarding = [](const auto&) -> platform::Result<int> { return 1; };
   std::ostringstream out, err;

@@ -10,6 +10,7 @@
 #include "src/main/data_root.h"
 #include "src/main/main_window.h"
 #include "src/platform/fake/app.h"
+#include "src/platform/fake/system.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace velmo_quillanthorpe {
@@ -125,16 +126,27 @@ TEST_F(TrayFixture, PauseWritesTheMarkerAndResumeRemovesIt) {
   EXPECT_EQ(text("pause"), "Pause capture");
 }
 
-TEST_F(TrayFixture, AMarkerFromAnotherWriterIsRemovedAndTheLabelStays) {
+// The page pauses and resumes through the engine, which writes and removes
+// the marker: the item follows, and choosing it always does what it says.
+TEST_F(TrayFixture, TheItemFollowsTheMarkerWhoeverChangesIt) {
   build();
-  std::filesystem::create_directories(root.path() / ".quillanthorpe");
-  std::ofstream(capture_paused_path(root.path())) << "{}";
-  EXPECT_EQ(text("pause"), "Pause capture");
+  const std::filesystem::path marker = capture_paused_path(root.path());
+  std::filesystem::create_directories(marker.parent_path());
+  std::ofstream(marker) << R"({"until":"2030-01-01T00:00:00.000Z"})";
+  app.path_changed(marker);
+  EXPECT_EQ(text("pause"), "Resume capture");
   select("pause");
-  EXPECT_FALSE(std::filesystem::exists(capture_paused_path(root.path())));
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_EQ(text("pause"), "Pause capture");
+
+  select("pause");
+  EXPECT_EQ(text("pause"), "Resume capture");
+  std::filesystem::remove(marker);
+  app.path_changed(marker);
   EXPECT_EQ(text("pause"), "Pause capture");
 }
 
+// When the marker cannot be changed the item keeps telling the truth.
 TEST_F(TrayFixture, AFolderInTheMarkersPlaceStaysAndCaptureStaysPaused) {
   std::filesystem::create_directories(capture_paused_path(root.path()));
   build();
@@ -142,19 +154,19 @@ TEST_F(TrayFixture, AFolderInTheMarkersPlaceStaysAndCaptureStaysPaused) {
   select("pause");
   EXPECT_TRUE(std::filesystem::is_directory(capture_paused_path(root.path())));
   EXPECT_TRUE(is_capture_paused(root.path()));
-  EXPECT_EQ(text("pause"), "Pause capture");
+  EXPECT_EQ(text("pause"), "Resume capture");
 }
 
-TEST_F(TrayFixture, AReadOnlyRootStillRelabels) {
+TEST_F(TrayFixture, AReadOnlyRootKeepsOfferingThePause) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
   build();
   ASSERT_EQ(chmod(root.path().c_str(), 0500), 0);
   select("pause");
   EXPECT_FALSE(is_capture_paused(root.path()));
-  EXPECT_EQ(text("pause"), "Resume capture");
+  EXPECT_EQ(text("pause"), "Pause capture");
 }
 
-TEST_F(TrayFixture, ARootThatIsAFileStillRelabels) {
+TEST_F(TrayFixture, ARootThatIsAFileKeepsOfferingThePause) {
   // Works for the superuser too: nothing can be made below a plain file.
   const std::filesystem::path file_root = root.path() / "plain-file";
   std::ofstream(file_root) << "x";
@@ -163,12 +175,13 @@ TEST_F(TrayFixture, ARootThatIsAFileStillRelabels) {
   ASSERT_TRUE(build_tray(other, file_root));
   other.select_menu_item("main", "pause");
   EXPECT_FALSE(is_capture_paused(file_root));
-  EXPECT_EQ(other.fake_menu_item("pause")->text(), "Resume capture");
+  EXPECT_EQ(other.fake_menu_item("pause")->text(), "Pause capture");
 }
 
 TEST_F(TrayFixture, QuitAsksForExitCodeZeroAndShowBringsMainForward) {
   build();
-  ASSERT_TRUE(build_main_window(app, "http://127.0.0.1:47821/app/"));
+  ASSERT_TRUE(build_main_window(app, "http://127.0.0.1:47821/app/",
+                                std::make_shared<platform::FakeSystem>()));
   select("show");
   EXPECT_EQ(app.fake_window("main")->calls,
             (std::vector<std::string>{"unminimize", "show", "set_focus"}));
@@ -178,7 +191,8 @@ TEST_F(TrayFixture, QuitAsksForExitCodeZeroAndShowBringsMainForward) {
 
 TEST_F(TrayFixture, UnknownIdsAndNearMissesDoNothing) {
   build();
-  ASSERT_TRUE(build_main_window(app, "http://127.0.0.1:47821/app/"));
+  ASSERT_TRUE(build_main_window(app, "http://127.0.0.1:47821/app/",
+                                std::make_shared<platform::FakeSystem>()));
   for (const char* id : {"Quit", "quit ", "pause2", "paus", "", "status"}) select(id);
   EXPECT_TRUE(app.exit_codes.empty());
   EXPECT_TRUE(app.fake_window("main")->calls.empty());

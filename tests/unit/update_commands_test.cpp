@@ -9,6 +9,7 @@
 #include "src/main/update_log.h"
 #include "src/platform/fake/app.h"
 #include "src/platform/fake/system.h"
+#include "support/appimage.h"
 #include "support/loopback_http_server.h"
 #include "support/minisign_tool.h"
 #include "support/temp_dir.h"
@@ -144,7 +145,7 @@ TEST_F(UpdateCommandsTest, InstallLogsNothingBeforeAnUpdateIsFound) {
 TEST_F(UpdateCommandsTest, InstallWithAnotherKeysSignatureFailsAndIsLogged) {
   auto other = test_support::minisign_generate(dir.path(), "other");
   auto payload = dir.path() / "payload";
-  test_support::write_file(payload, read_file("/bin/true"));
+  test_support::write_file(payload, test_support::as_appimage(read_file("/bin/true")));
   server.route("/app.AppImage", {200, "OK", read_file(payload)});
   serve({{"version", "0.3.0"},
          {"platforms",
@@ -176,7 +177,7 @@ TEST_F(UpdateCommandsTest, TheApplicationGivesSettingsVersionAndCleanUp) {
 
   // The install's clean-up is the application's.
   auto payload = dir.path() / "payload";
-  test_support::write_file(payload, read_file("/bin/true"));
+  test_support::write_file(payload, test_support::as_appimage(read_file("/bin/true")));
   server.route("/app.AppImage", {200, "OK", read_file(payload)});
   serve({{"version", "0.3.0"},
          {"url", server.url("/app.AppImage")},
@@ -191,13 +192,13 @@ TEST_F(UpdateCommandsTest, TheApplicationGivesSettingsVersionAndCleanUp) {
   EXPECT_EQ(app.cleanups, 1);
   EXPECT_EQ(app.resumes, 0);
   EXPECT_EQ(exit_codes, std::vector<int>{0});
-  EXPECT_EQ(read_file(program), read_file("/bin/true"));
+  EXPECT_EQ(read_file(program), test_support::as_appimage(read_file("/bin/true")));
 
   // A new program that cannot start: the application takes back what its
   // clean-up gave up, and goes on.
-  test_support::write_file(payload, std::string("\x7F"
-                                                "ELF") +
-                                        std::string(60, '\0'));
+  test_support::write_file(payload, test_support::as_appimage(std::string("\x7F"
+                                                                          "ELF") +
+                                                              std::string(60, '\0')));
   server.route("/app.AppImage", {200, "OK", read_file(payload)});
   serve({{"version", "0.3.0"},
          {"url", server.url("/app.AppImage")},

@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "config/ico_file.h"
-#include "config/icon_pixels.h"
+#include "src/platform/icon_pixels.h"
+#include "support/temp_dir.h"
 
 namespace velmo_quillanthorpe {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using platform::icon_to_rgba;
+using platform::IconBitmaps;
 
 void put16(Bytes& b, std::uint32_t v) {
   b.push_back(v & 0xff);
@@ -189,6 +195,34 @@ TEST(WindowIcon, ProgramIconIsTheCommittedFileAndTheWebCopy) {
     const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto resource = program_icon_resource();
     EXPECT_TRUE(std::equal(resource.begin(), resource.end(), file.begin(), file.end())) << path;
+  }
+}
+
+Bytes read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The icon file is drawn from the page's icon (web/public/icon.svg) by
+// scripts/make_icon.sh: drawn again now, every one of its six images shows
+// the same picture, to within what a renderer's rounding changes.
+TEST(WindowIcon, TheIconFileIsDrawnFromTheWebIcon) {
+  TempDir dir;
+  const std::filesystem::path drawn = dir.path() / "icon.ico";
+  const std::string command = "'" VQ_SOURCE_DIR "/scripts/make_icon.sh' '" + drawn.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const Bytes fresh = read_bytes(drawn);
+  const auto committed = program_icon_resource();
+  for (std::uint32_t size : {16u, 24u, 32u, 48u, 64u, 256u}) {
+    const auto want = load_ico_bitmaps(fresh, size, size);
+    const auto have = load_ico_bitmaps(committed, size, size);
+    ASSERT_TRUE(want && have) << size;
+    ASSERT_EQ(have->width, size);
+    ASSERT_EQ(have->color.size(), want->color.size()) << size;
+    int largest = 0;
+    for (std::size_t i = 0; i < have->color.size(); ++i)
+      largest = std::max(largest, std::abs(int(have->color[i]) - int(want->color[i])));
+    EXPECT_LE(largest, 4) << "the " << size << "-pixel image is not the web icon's";
   }
 }
 

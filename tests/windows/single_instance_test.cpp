@@ -105,5 +105,26 @@ TEST(WindowsSingleInstance, AReleasedInstanceLetsTheNextLaunchBeFirst) {
   EXPECT_TRUE(primary(identifier, again));
 }
 
+TEST(WindowsSingleInstance, AReleasedInstanceTakesItsPlaceBackUnlessAnotherTookIt) {
+  const std::string identifier = unique_name("dev.velmo.test");
+  Received received;
+  auto first = primary(identifier, received);
+  ASSERT_TRUE(first);
+  first->release();
+  ASSERT_TRUE(first->take_back());
+  const auto second = make_system()->run_captured(helper({"second", identifier, "again"}));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->exit_code, 0);
+  EXPECT_EQ(received.wait_for(1).size(), 1u);
+
+  first->release();
+  Received other;
+  auto usurper = primary(identifier, other);
+  ASSERT_TRUE(usurper);
+  const auto taken = first->take_back();
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error().code, Error::Code::Refused);
+}
+
 }  // namespace
 }  // namespace platform

@@ -7,33 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "src/platform/fake/app.h"
 #include "src/platform/windows/wide_text.h"
 #include "tests/windows/support/helpers.h"
+#include "tests/windows/support/menus.h"
 
 namespace platform::windows {
 namespace {
-
-using namespace std::chrono_literals;
-
-// The popup menu that the thread shows, if any.
-HWND shown_menu_of(DWORD thread) {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      thread,
-      [](HWND window, LPARAM out) -> BOOL {
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        if (std::wstring_view(name) != L"#32768" || !IsWindowVisible(window)) return TRUE;
-        *reinterpret_cast<HWND*>(out) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 class WindowsTray : public testing::Test {
  protected:
@@ -73,35 +53,9 @@ class WindowsTray : public testing::Test {
   // Clicks the icon, reads the menu that opens (a grayed entry in brackets),
   // types `keys` into it and runs the message loop until it has closed.
   std::vector<std::wstring> choose_with_keys(std::vector<WPARAM> keys) {
-    std::vector<std::wstring> entries;
-    const DWORD owner = GetCurrentThreadId();
-    std::thread typist([keys, owner, &entries] {
-      HWND menu = nullptr;
-      for (int i = 0; i < 250 && !menu; ++i) {
-        menu = shown_menu_of(owner);
-        if (!menu) std::this_thread::sleep_for(20ms);
-      }
-      // No menu: the test fails, and the message loop must not wait on.
-      if (!menu) {
-        PostThreadMessageW(owner, WM_KEYDOWN, VK_ESCAPE, 0);
-        return;
-      }
-      auto handle = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
-      for (int i = 0; i < GetMenuItemCount(handle); ++i) {
-        wchar_t text[128] = {};
-        GetMenuStringW(handle, i, text, 128, MF_BYPOSITION);
-        const bool grayed = GetMenuState(handle, i, MF_BYPOSITION) & MF_GRAYED;
-        entries.push_back(grayed ? L"[" + std::wstring(text) + L"]" : text);
-      }
-      for (WPARAM key : keys) {
-        PostMessageW(menu, WM_KEYDOWN, key, 0);
-        std::this_thread::sleep_for(20ms);
-      }
-    });
     // The menu's own loop runs inside this message's handler.
-    SendMessageW(window, kTrayCallbackMessage, 0, WM_RBUTTONUP);
-    typist.join();
-    return entries;
+    return testing_windows::type_into_menu(
+        [this] { SendMessageW(window, kTrayCallbackMessage, 0, WM_RBUTTONUP); }, keys);
   }
 
   FakeApp app{AppSpec{}, AppContext{}};

@@ -40,9 +40,9 @@ test('signs in from the address fragment and shows agents at work from the event
   assert.equal(await page.title(), TITLE);
 
   await engine.record({ agent: 'claude', action: 'read', file: 'PLAN' });
-  await page.waitForFunction((title) => document.title === title, `● 1 working · ${TITLE}`, { timeout: 10_000 });
+  await page.waitForFunction((title) => document.title === title, `● 1 working · ${TITLE}`);
 
   await engine.record({ agent: 'claude', action: 'session', tool: 'session_end' });
-  await page.waitForFunction((title) => document.title === title, TITLE, { timeout: 10_000 });
+  await page.waitForFunction((title) => document.title === title, TITLE);
   assert.deepEqual(page.problems.filter((problem) => problem.startsWith('pageerror')), [], page.problems.join('\n'));
 });

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { mapPageFixture } from './support/built-page.mjs';
+import { readPng } from './support/png.mjs';
 import { frames, steady } from './support/settle.mjs';
 
 const ORIGIN = 'http://scene.test/';
@@ -13,6 +14,7 @@ const SOURCE = `
 import { buildClusterGraph } from '/views/cluster/graph.ts';
 import { Scene3D } from '/views/cluster/Scene3D.ts';
 import { astronautMotion } from '/views/cluster/astronaut.ts';
+import { fileRadius } from '/views/cluster/starObjects.ts';
 
 const project = (slug, title) => ({ slug, title, status: 'active', summary: '', updated: new Date().toISOString(), files: 3, plan: {} });
 const entry = (id, type, over = {}) => ({ id, type, status: 'active', title: id, summary: '', tokens: 300, updated: new Date().toISOString(), version: 'v', ...over });
@@ -63,6 +65,14 @@ window.map = {
     const p = camera.position.clone().set(n.x, n.y, n.z).project(camera);
     const box = document.getElementById('map').getBoundingClientRect();
     return { x: box.left + ((p.x + 1) / 2) * box.width, y: box.top + ((1 - p.y) / 2) * box.height, inView: Math.abs(p.x) < 1 && Math.abs(p.y) < 1 && p.z < 1 };
+  },
+  /** How wide a file star's sphere is on the page, in CSS pixels. */
+  sphereWidth(id) {
+    const n = this.scene.byId.get(id);
+    const camera = this.scene.graph.camera();
+    const distance = camera.position.distanceTo(camera.position.clone().set(n.x, n.y, n.z));
+    const height = document.getElementById('map').getBoundingClientRect().height;
+    return (2 * fileRadius(n) * height) / (2 * Math.tan((camera.fov * Math.PI) / 360) * distance);
   },
   /** Counts the pictures the scene draws from now on. */
   countDraws() {
@@ -263,6 +273,30 @@ describe('the first picture and the frames after it', () => {
       return window.map.draws;
     });
     assert.ok(shownAgain > 0, 'drawn again once shown');
+  });
+
+  // The glow, rebuilt once the stars have places, once let go of the places'
+  // buffer that the file stars draw from too: only their glow showed.
+  test("a file star's disc is drawn as wide as its sphere, under its glow and without it", async (t) => {
+    const page = await settledScene(t, { reducedMotion: true, calm: true });
+    const { x, y, width } = await page.evaluate(() => ({ ...window.map.screen('alpha/T1'), width: window.map.sphereWidth('alpha/T1') }));
+    const half = Math.ceil(width);
+    /** How many pixels of the row through the star are lit to at least 65 % of its brightest. */
+    const litWidth = async () => {
+      const row = readPng(await page.screenshot({ clip: { x: Math.round(x) - half, y: Math.round(y), width: 2 * half, height: 1 } }));
+      const bright = Array.from({ length: row.width }, (_, i) => Math.max(...row.data.subarray(i * row.channels, i * row.channels + 3)));
+      const peak = Math.max(...bright);
+      return peak < 60 ? 0 : bright.filter((v) => v >= 0.65 * peak).length;
+    };
+    const close = (drawn) => Math.abs(drawn - width) <= Math.max(2, 0.2 * width);
+    const withGlow = await litWidth();
+    await page.evaluate(async () => {
+      window.map.scene.glow.visible = false;
+      window.map.scene.loop.wake();
+      await window.map.frames(3);
+    });
+    const alone = await litWidth();
+    assert.ok(close(withGlow) && close(alone), `the disc is ${withGlow} px wide with its glow, ${alone} px without; its sphere ${width.toFixed(1)} px`);
   });
 
   test('a click on a star selects it, a click on the sky selects none; the pointer shows over a star', async (t) => {

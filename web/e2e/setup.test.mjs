@@ -36,22 +36,19 @@ async function openApp(t, { size = WIDE, theme = 'dark', hash = '' } = {}) {
     localStorage.setItem('quillanthorpe.settings', JSON.stringify({ theme: wanted, reducedMotion: true }));
   }, theme);
   await page.goto(engine.appUrl);
-  if (hash) await goTo(page, hash);
+  if (hash) {
+    // Only once the page has taken its token from the address and landed may the test move it.
+    await landed(page);
+    await page.evaluate((to) => (window.location.hash = to), hash);
+  }
   return page;
 }
 
-/**
- * Opens a route of the app once the app has taken the token out of the
- * address and gone from its index to the first page: each of those steps
- * replaces the address, so a route set before them could be lost.
- */
-async function goTo(page, hash) {
-  await page.waitForURL((url) => url.hash.startsWith('#/') && url.hash !== '#/');
-  await page.evaluate((to) => (window.location.hash = to), hash);
-}
+/** The page has signed in and the index route has sent it to a project or to the onboarding. */
+const landed = (page) => page.waitForFunction(() => /^#\/(cluster\/|welcome$)/.test(window.location.hash));
 
 const waitForHash = (page, hash) =>
-  page.waitForFunction((wanted) => window.location.hash === wanted, hash, { timeout: 5000 });
+  page.waitForFunction((wanted) => window.location.hash === wanted, hash);
 
 /** The status of a project-list request from the page with the token, or blocked. */
 function projectsStatus(page, token) {
@@ -96,7 +93,19 @@ after(async () => {
 });
 
 test('a new user goes from an empty logbook to a first project and a connected client', async (t) => {
-  const page = await openApp(t);
+  const page = await newPage(browser);
+  t.after(() => page.context().close());
+  await page.setViewportSize(WIDE);
+  // Notes whether the layout ever shows; the first start must go to the onboarding without it.
+  await page.addInitScript(() => {
+    localStorage.setItem('quillanthorpe.settings', JSON.stringify({ theme: 'dark', reducedMotion: true }));
+    new MutationObserver(() => {
+      if (document.querySelector('nav.sidebar')) window.__layoutShown ??= window.location.hash;
+    }).observe(document, { childList: true, subtree: true });
+  });
+  const changesAsked = [];
+  page.on('request', (request) => request.url().includes('/v1/changes') && changesAsked.push(request.url()));
+  await page.goto(engine.appUrl);
   await waitForHash(page, '#/welcome');
   const step = page.locator('.onboard-step');
   await step.getByRole('heading', { name: 'Set up your first project in about a minute' }).waitFor();
@@ -139,10 +148,17 @@ test('a new user goes from an empty logbook to a first project and a connected c
   assert.equal(claude.registered, true);
   assert.equal(claude.access, 'write');
 
+  assert.equal(await page.evaluate(() => window.__layoutShown), undefined);
+  assert.equal(await page.evaluate(() => localStorage.getItem('quillanthorpe.lastLaunch')), null);
+
+  // The layout's first mount: the capture note asks its state in the same step as the what's-new would ask.
+  const captureAsked = page.waitForRequest((request) => request.url().includes('/v1/capture'));
   await page.getByRole('button', { name: /Open the project/ }).click();
   await waitForHash(page, '#/cluster/garden_shed');
   const sidebar = page.getByRole('navigation', { name: 'Main' });
   await sidebar.getByText('Garden shed').waitFor();
+  await captureAsked;
+  assert.deepEqual(changesAsked, [], 'a first visit has nothing to report');
   const projects = await engine.api('GET', '/projects');
   assert.deepEqual(projects.projects.map((project) => project.slug), ['garden_shed']);
 });
@@ -235,7 +251,8 @@ test('a pairing code counts down and expires', async (t) => {
   await page.clock.install();
   await page.setViewportSize(WIDE);
   await page.goto(engine.appUrl);
-  await goTo(page, '#/connections');
+  await landed(page);
+  await page.evaluate(() => (window.location.hash = '#/connections'));
   const card = page.getByRole('region', { name: 'Pair a browser' });
   await card.getByRole('button', { name: 'Pair a browser' }).click();
   const countdown = card.getByText(/Works once\. Expires in \d:\d\d\./);

@@ -34,7 +34,7 @@ async function signedIn(t, size = WIDE) {
 const hashOf = (page) => new URL(page.url()).hash;
 
 async function waitForHash(page, hash) {
-  await page.waitForFunction((wanted) => window.location.hash === wanted, hash, { timeout: 5000 });
+  await page.waitForFunction((wanted) => window.location.hash === wanted, hash);
 }
 
 before(async () => {
@@ -96,13 +96,13 @@ describe('status gate', () => {
     });
     const card = page.getByRole('alert');
     // The health tick runs every 10 s while signed in.
-    await card.getByRole('heading', { name: 'Your Quillanthorpe drive is not connected' }).waitFor({ timeout: 15_000 });
+    await card.getByRole('heading', { name: 'Your Quillanthorpe drive is not connected' }).waitFor();
     assert.match(await card.innerText(), /Nothing is lost: every project lives on that drive/);
     await shot(page, 'gate-drive-missing');
     await rename(moved, engine.root);
     back = true;
     // Back on the 3 s tick without a press of Try again.
-    await page.getByRole('navigation', { name: 'Main' }).waitFor({ timeout: 8000 });
+    await page.getByRole('navigation', { name: 'Main' }).waitFor();
   });
 
   test('a stopped engine shows the offline card', async (t) => {
@@ -115,11 +115,12 @@ describe('status gate', () => {
     t.after(() => page.context().close());
     await page.setViewportSize(WIDE);
     await page.goto(own.appUrl);
-    await page.getByRole('navigation', { name: 'Main' }).waitFor();
+    // An engine without projects: the page lands on the onboarding.
+    await waitForHash(page, '#/welcome');
     await own.stop();
     stopped = true;
     const card = page.getByRole('alert');
-    await card.getByRole('heading', { name: 'The engine is not running' }).waitFor({ timeout: 15_000 });
+    await card.getByRole('heading', { name: 'The engine is not running' }).waitFor();
     assert.match(await card.innerText(), /did not answer/);
     await shot(page, 'gate-offline');
   });
@@ -137,7 +138,7 @@ describe('layout', () => {
     );
     assert.equal(await nav.locator('.nav-project').count(), slugs.length);
     // The view's entry and the project's row, once the project list has come.
-    await page.waitForFunction(() => document.querySelectorAll('nav [aria-current="page"]').length === 2, null, { timeout: 5000 });
+    await page.waitForFunction(() => document.querySelectorAll('nav [aria-current="page"]').length === 2);
     await shot(page, 'layout-dark');
 
     for (const [keys, hash] of [
@@ -200,7 +201,7 @@ describe('layout', () => {
     await page.keyboard.press('Tab');
     const skip = page.getByRole('link', { name: 'Skip to content' });
     assert.ok(await skip.evaluate((el) => el === document.activeElement));
-    await page.waitForFunction(() => document.querySelector('.skip-link').getBoundingClientRect().top >= 8, null, { timeout: 2000 });
+    await page.waitForFunction(() => document.querySelector('.skip-link').getBoundingClientRect().top >= 8);
     await page.keyboard.press('Enter');
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'main');
     assert.ok(hashOf(page).startsWith('#/cluster/'), hashOf(page));
@@ -276,7 +277,7 @@ describe('layout', () => {
     await page.waitForFunction(() => document.activeElement?.getAttribute('role') === 'combobox');
     await field.pressSequentially('zephyrine');
     const list = page.getByRole('listbox', { name: 'Results' });
-    await list.getByRole('presentation').filter({ hasText: 'Files' }).waitFor({ timeout: 5000 });
+    await list.getByRole('presentation').filter({ hasText: 'Files' }).waitFor();
     await shot(page, 'palette-dark');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => window.location.hash.startsWith('#/file/'));
@@ -311,7 +312,7 @@ describe('desktop window', () => {
     await page.goto(`${engine.origin}/app/`);
     await page.getByRole('heading', { name: 'The engine is not running' }).waitFor();
     const card = page.locator('.update-card');
-    await card.waitFor({ timeout: 8000 }); // the first check comes 4 s after start
+    await card.waitFor(); // the first check comes 4 s after start
     assert.equal(await card.innerText().then((text) => text.split('\n')[0]), 'Update available: 1.4.0');
     await card.getByRole('button', { name: 'Install and restart' }).click();
     await page

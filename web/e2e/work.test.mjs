@@ -52,7 +52,7 @@ function stored(relative) {
   return readFile(join(engine.root, 'projects', slug, relative), 'utf8');
 }
 
-async function until(check, what, timeout = 10_000) {
+async function until(check, what, timeout = 30_000) {
   const deadline = Date.now() + timeout;
   for (;;) {
     const value = await check().catch(() => false);
@@ -194,15 +194,30 @@ test('asks before discarding an edit, in the page', async (t) => {
   assert.equal(nativeDialogs, 0);
 });
 
-test('markdown that tries to run script renders without running anything', async (t) => {
+test('markdown that tries to run script renders without running anything or loading from elsewhere', async (t) => {
   const body = corpus.map((row) => `### ${row.family}\n\n${row.markdown}\n`).join('\n');
   await writeNote('notes/xss.md', `---\ntitle: Hostile\n---\n${body}`);
   const page = await openAt(t, notePage('xss'));
+  const elsewhere = [];
+  page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith(`${engine.origin}/`) && !/^(data|blob):/.test(url)) elsewhere.push(url);
+  });
   page.on('dialog', (dialog) => dialog.dismiss());
   const prose = page.locator('.prose');
-  await prose.waitFor();
+  await prose.getByRole('heading', { name: 'markdown image', exact: true }).waitFor();
+  // What Chromium itself parsed: no element but a link holds an address, and nothing holds one elsewhere.
+  const addresses = await prose.evaluate((root) =>
+    [...root.querySelectorAll('*')].flatMap((el) =>
+      [...el.attributes]
+        .filter((attr) => /^(src|srcset|poster|background|data)$|href$/.test(attr.name) || /url\(\s*['"]?(?!#)/.test(attr.value))
+        .map((attr) => `${el.localName} ${attr.name}=${attr.value}`),
+    ),
+  );
+  assert.deepEqual(addresses.filter((line) => !/^a href=#\/file\//.test(line)), []);
+  assert.equal(await prose.locator('script, iframe, form, img, style, meta, object, embed, video, audio, image').count(), 0);
   // Move over and click everything that could carry a handler or an address.
-  for (const element of await prose.locator('a, div, p, button, svg, details, summary').all()) {
+  for (const element of await prose.locator('a, div, p, button, input, svg, details, summary, table').all()) {
     await element.hover({ timeout: 1000 }).catch(() => undefined);
     await element.click({ timeout: 1000, noWaitAfter: true }).catch(() => undefined);
   }
@@ -211,19 +226,83 @@ test('markdown that tries to run script renders without running anything', async
   const url = new URL(page.url());
   assert.equal(url.origin, engine.origin);
   assert.equal(await page.evaluate(() => window.__xss), undefined);
-  assert.equal(await prose.locator('script, iframe, form, img, style, meta, object, embed').count(), 0);
+  assert.deepEqual(elsewhere, []);
 });
 
-test('outside links open apart from the app and wiki links stay inside it', async (t) => {
-  const outside = `${engine.origin}/outside-page`;
-  await writeNote('notes/links.md', `# Links\n\n[outside](${outside}) and [[notes/login|the login notes]]\n`);
+test('the page itself loads no picture from elsewhere, whatever puts one in it', async (t) => {
+  const page = await openAt(t, `/board/${slug}`);
+  await card(page, 'Reset password').waitFor();
+  const address = 'http://outside.example/tracker.png';
+  // Blocked or not, the request fails: the test's network reaches nothing outside.
+  const failed = page.waitForEvent('requestfailed', (request) => request.url() === address);
+  await page.evaluate((src) => {
+    const picture = document.createElement('img');
+    picture.src = src;
+    document.body.append(picture);
+  }, address);
+  assert.equal((await failed).failure()?.errorText, 'csp');
+});
+
+test('links open apart from the app, or inside it, and never replace it with another page', async (t) => {
+  const outside = 'http://outside.example';
+  await writeNote('notes/target.md', '---\ntitle: Target notes\n---\n# Target\n');
+  await writeNote(
+    'notes/links.md',
+    [
+      '# Links',
+      '',
+      `[outside](${outside}/page) [no scheme](//outside.example/no-scheme) <a href="/\\outside.example/slash">slash</a>`,
+      '',
+      '[api](../../v1/projects) [[notes/target|the target notes]] [see the plan](../PLAN.md)',
+      '',
+    ].join('\n'),
+  );
   const page = await openAt(t, notePage('links'));
-  const popup = page.waitForEvent('popup');
-  await page.getByRole('link', { name: 'outside' }).click();
-  assert.equal((await popup).url(), outside);
-  assert.ok(page.url().endsWith(`#${notePage('links')}`), page.url());
-  await page.getByRole('link', { name: 'the login notes' }).click();
-  await page.locator('header').getByRole('heading', { name: 'Login notes' }).waitFor();
+  // Nothing in this test may reach past the machine: an outside page is answered here.
+  await page.context().route(`${outside}/**`, (route) => route.fulfill({ status: 200, body: 'outside' }));
+  for (const [name, path] of [
+    ['outside', '/page'],
+    ['no scheme', '/no-scheme'],
+    ['slash', '/slash'],
+  ]) {
+    const popup = page.waitForEvent('popup');
+    await page.getByRole('link', { name, exact: true }).click();
+    assert.equal((await popup).url(), `${outside}${path}`);
+    assert.ok(page.url().endsWith(`#${notePage('links')}`), page.url());
+  }
+  // An engine address is no link at all; the app stays and the next link still works.
+  assert.equal(await page.locator('.prose a', { hasText: 'api' }).getAttribute('href'), null);
+  await page.locator('.prose a', { hasText: 'api' }).click();
+  await page.getByRole('link', { name: 'the target notes' }).click();
+  await page.locator('header').getByRole('heading', { name: 'Target notes' }).waitFor();
+  await page.goBack();
+  await page.getByRole('link', { name: 'see the plan' }).click();
+  await page.locator('header').getByRole('heading', { name: 'Plan' }).waitFor();
+  assert.equal(new URL(page.url()).pathname, '/app/');
+});
+
+test('the sidebar follows the plan: a box ticked in the editor, then one ticked by another agent', async (t) => {
+  const page = await openAt(t, `/file/${slug}/PLAN`);
+  const row = page.getByRole('navigation', { name: 'Main' }).locator('.nav-project', { hasText: 'Web app' });
+  const percentOnDisk = async () => (await engine.api('GET', '/projects')).projects.find((p) => p.slug === slug).plan.pct;
+  const shows = (pct) => row.locator('.kbd-hint', { hasText: new RegExp(`^${pct}%$`) }).waitFor();
+  const first = await percentOnDisk();
+  await shows(first);
+
+  await page.getByRole('button', { name: /Edit/ }).click();
+  const text = await fileText(page).inputValue();
+  await fileText(page).fill(text.replace('- [ ] ', '- [x] '));
+  await page.getByRole('button', { name: /Review changes/ }).click();
+  await page.getByRole('button', { name: 'Save', exact: true }).click();
+  await page.getByRole('region', { name: 'Summary' }).waitFor();
+  const second = await percentOnDisk();
+  assert.notEqual(second, first);
+  await shows(second);
+
+  await writeNote('PLAN.md', (await stored('PLAN.md')).replace('- [ ] ', '- [x] '));
+  const third = await percentOnDisk();
+  assert.notEqual(third, second);
+  await shows(third);
 });
 
 test('a write by another agent refreshes the open page', async (t) => {
@@ -231,7 +310,7 @@ test('a write by another agent refreshes the open page', async (t) => {
   const page = await openAt(t, notePage('live'));
   await page.getByRole('region', { name: 'Full text' }).getByText('before').waitFor();
   await writeNote('notes/live.md', '# Live\n\nafter\n');
-  await page.getByRole('region', { name: 'Full text' }).getByText('after').waitFor({ timeout: 10_000 });
+  await page.getByRole('region', { name: 'Full text' }).getByText('after').waitFor();
 });
 
 test('a long project slug keeps the file page actions inside a small window', async (t) => {

@@ -38,7 +38,7 @@ function fakeAdapter(token: string | null = 'tok'): Adapter & { activity: string
     loadToken: vi.fn(async () => token),
     copy: async () => true,
     setActivity: (agents) => activity.push(agents),
-    saveText: () => undefined,
+    saveText: async () => null,
     activity,
   };
 }
@@ -127,9 +127,22 @@ describe('boot', () => {
     expect(asked()).toBe(2);
   });
 
+  it('keeps a token typed into the desktop window in memory only', async () => {
+    const engine = fakeEngine();
+    window.shellBridge = { invoke: vi.fn(async (_command: string) => null) };
+    const { now } = mount({ ...desktopAdapter(), apiBase: () => 'http://engine/v1' });
+    await settle();
+    expect(now().status).toBe('no_token');
+    act(() => now().setToken('typed'));
+    await settle();
+    expect(now().status).toBe('ok');
+    expect(engine.requests[0]?.auth).toBe('Bearer typed');
+    expect(localStorage.getItem(TOKEN_KEY)).toBeNull();
+  });
+
   it('has the desktop shell start a stopped engine when the user retries, and only then', async () => {
     const engine = fakeEngine();
-    localStorage.setItem(TOKEN_KEY, 'stored');
+    window.history.replaceState(null, '', '/app/#token=stored');
     const invoke = vi.fn(async (_command: string) => 'stored');
     window.shellBridge = { invoke };
     const { now } = mount({ ...desktopAdapter(), apiBase: () => 'http://engine/v1' });
@@ -273,7 +286,7 @@ describe('events', () => {
     expect(adapter.activity).toEqual([[], ['claude'], []]);
   });
 
-  it('refreshes the project list for init_project and project-less writes only', async () => {
+  it('refreshes the project list for new projects, project-less writes and writes that may change a plan', async () => {
     const { engine, now } = await live();
     const listed = () => engine.paths().filter((path) => path === '/projects').length;
     await emit(activity({ action: 'write', tool: 'write_file' }));
@@ -281,10 +294,29 @@ describe('events', () => {
     engine.projects = () => ({ projects: [{ slug: 'demo' }, { slug: 'new' }] });
     await emit(activity({ action: 'write', tool: 'init_project', project: 'new' }));
     await emit(activity({ action: 'write', tool: 'write_file', project: undefined }));
+    await emit(activity({ action: 'write', tool: 'write_file', file_id: 'PLAN' }));
+    await emit(activity({ action: 'write', tool: 'hygiene_fix', file_id: undefined }));
+    // A finished task ticks its plan item while the event names the task.
+    await emit(activity({ action: 'write', tool: 'task_done', file_id: 'T-1' }));
+    await emit(activity({ action: 'read', tool: 'read_file', file_id: 'PLAN' }));
     await settle();
-    expect(listed()).toBe(3);
+    expect(listed()).toBe(6);
     expect(now().projects).toHaveLength(2);
-    expect(now().writeTick).toBe(3);
+    expect(now().writeTick).toBe(6);
+  });
+
+  it('shows the newest project list when an older answer comes last', async () => {
+    const { engine, now } = await live();
+    const answers: ((list: unknown) => void)[] = [];
+    engine.projects = () => new Promise((resolve) => answers.push(resolve));
+    await act(async () => {
+      void now().refreshProjects();
+      void now().refreshProjects();
+    });
+    await act(async () => answers[1]?.({ projects: [{ slug: 'demo' }, { slug: 'ticked' }] }));
+    await act(async () => answers[0]?.({ projects: [{ slug: 'demo' }] }));
+    await settle();
+    expect(now().projects.map((project) => project.slug)).toEqual(['demo', 'ticked']);
   });
 
   it('keeps the 600 newest events', async () => {

@@ -45,16 +45,29 @@ export function AppProvider({ adapter, children }: { adapter: Adapter; children?
     setStatusMessage(messageOf(error));
   }, []);
 
+  // Project lists are shown in the order they were asked for: an answer that a later one overtook is dropped.
+  const listsAsked = useRef(0);
+  const listShown = useRef(0);
+  const fetchProjects = useCallback(async () => {
+    const asked = ++listsAsked.current;
+    const list = await api.projects();
+    return () => {
+      if (asked < listShown.current) return;
+      listShown.current = asked;
+      setProjects(list);
+    };
+  }, [api]);
+
   const refreshProjects = useCallback(() => {
-    return api.projects().then(
-      (list) => {
-        if (mounted.current) setProjects(list);
+    return fetchProjects().then(
+      (show) => {
+        if (mounted.current) show();
       },
       (error: unknown) => {
         if (mounted.current) fail(error);
       },
     );
-  }, [api, fail]);
+  }, [fetchProjects, fail]);
 
   const boot = useCallback(async () => {
     const run = ++bootRun.current;
@@ -78,12 +91,12 @@ export function AppProvider({ adapter, children }: { adapter: Adapter; children?
         return;
       }
       setStatus('ok');
-      const list = await api.projects();
-      if (current()) setProjects(list);
+      const show = await fetchProjects();
+      if (current()) show();
     } catch (error) {
       if (current()) fail(error);
     }
-  }, [adapter, api, fail]);
+  }, [adapter, api, fail, fetchProjects]);
 
   useEffect(() => {
     mounted.current = true;
@@ -111,12 +124,13 @@ export function AppProvider({ adapter, children }: { adapter: Adapter; children?
 
   const setToken = useCallback(
     (value: string) => {
-      window.localStorage.setItem(TOKEN_KEY, value);
+      // The desktop window keeps its token in memory only (see desktopAdapter).
+      if (adapter.kind === 'browser') window.localStorage.setItem(TOKEN_KEY, value);
       token.current = value;
       setStatus('starting');
       void boot();
     },
-    [boot],
+    [adapter, boot],
   );
 
   // Health tick: rebuilt at every status change, so each tick knows the status it runs under.

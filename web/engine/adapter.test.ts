@@ -93,12 +93,52 @@ describe('browserAdapter', () => {
 });
 
 describe('desktopAdapter', () => {
-  it('asks the shell for the token only when the address and storage have none', async () => {
-    const invoke = bridge({ engine_token: () => Promise.resolve('from-shell') });
+  const notice = (detail: Record<string, string>) =>
+    window.dispatchEvent(new CustomEvent('shelldownload', { detail }));
+
+  it('saves through a download link and answers with the file the shell reports for that name', async () => {
+    Object.assign(URL, { createObjectURL: () => 'blob:one', revokeObjectURL: () => undefined });
+    const names: string[] = [];
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      names.push(this.download);
+    });
     const adapter = desktopAdapter();
-    expect(await adapter.loadToken()).toBe('from-shell');
+    const first = adapter.saveText('report.csv', 'a');
+    const second = adapter.saveText('odd\nname.csv', 'b');
+    expect(names).toEqual(['report.csv', 'oddname.csv']);
+    notice({ name: 'oddname.csv', file: 'oddname.csv', path: '/d/oddname.csv' });
+    notice({ name: 'report.csv', file: 'report (2).csv', path: '/d/report (2).csv' });
+    expect(await second).toEqual({ file: 'oddname.csv', path: '/d/oddname.csv' });
+    expect(await first).toEqual({ file: 'report (2).csv', path: '/d/report (2).csv' });
+  });
+
+  it('rejects a save the shell could not place with its reason', async () => {
+    Object.assign(URL, { createObjectURL: () => 'blob:one', revokeObjectURL: () => undefined });
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(() => undefined);
+    const saved = desktopAdapter().saveText('report.csv', 'a');
+    notice({ name: 'report.csv', error: 'The download folder /x cannot be used' });
+    await expect(saved).rejects.toThrow('The download folder /x cannot be used');
+  });
+
+  it('shows a saved file through the opener', async () => {
+    const invoke = bridge({});
+    await desktopAdapter().showInFolder?.('/d/report.csv');
+    expect(invoke).toHaveBeenCalledWith('plugin:opener|reveal_item_in_dir', { path: '/d/report.csv' });
+  });
+
+  it('takes the fragment token without storing it, else asks the shell, and drops a stored token', async () => {
+    const invoke = bridge({ engine_token: () => Promise.resolve('from-shell') });
+    localStorage.setItem(TOKEN_KEY, 'from-an-earlier-session');
+    window.history.replaceState(null, '', '/app/#token=handed%20over');
+    const adapter = desktopAdapter();
+    expect(await adapter.loadToken()).toBe('handed over');
+    expect(window.location.hash).toBe('#/');
+    expect(localStorage.getItem(TOKEN_KEY)).toBeNull();
+    expect(invoke).not.toHaveBeenCalled();
+
     localStorage.setItem(TOKEN_KEY, 'stored');
-    expect(await adapter.loadToken()).toBe('stored');
+    expect(await adapter.loadToken()).toBe('from-shell');
+    expect(localStorage.getItem(TOKEN_KEY)).toBeNull();
     expect(invoke).toHaveBeenCalledTimes(1);
   });
 

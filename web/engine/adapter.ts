@@ -3,6 +3,12 @@ import type { UpdateInfo } from './types';
 export const TOKEN_KEY = 'quillanthorpe.token';
 export const PRODUCT_NAME = 'Velmo Quillanthorpe';
 
+/** A file the host saved for the page: its name and where it is. */
+export interface SavedFile {
+  file: string;
+  path: string;
+}
+
 /** The interface's one view of its host: a plain browser tab or the desktop shell. */
 export interface Adapter {
   kind: 'browser' | 'desktop';
@@ -10,7 +16,13 @@ export interface Adapter {
   loadToken: () => Promise<string | null>;
   copy: (text: string) => Promise<boolean>;
   setActivity: (agents: string[]) => void;
-  saveText: (fileName: string, text: string, type?: string) => void;
+  /**
+   * Saves text as a file in the user's downloads: the saved file once it is there, or null where
+   * the host does not say (a browser shows its own downloads). Rejects when the host could not save it.
+   */
+  saveText: (fileName: string, text: string, type?: string) => Promise<SavedFile | null>;
+  /** Shows a saved file selected in the file manager; the desktop shell only. */
+  showInFolder?: (path: string) => Promise<void>;
   checkUpdate?: () => Promise<UpdateInfo | null>;
   installUpdate?: () => Promise<void>;
   /** Opens an outside address (http, https, mailto, tel) without leaving the app's page. */
@@ -29,14 +41,15 @@ function decode(text: string): string | null {
   }
 }
 
-/**
- * The token handed over in the address fragment, which then replaces the
- * stored one, else the stored token. A fragment token that cannot be decoded
- * counts as none.
- */
-export function tokenFromLocation(address: Pick<Location, 'hash'>, storage: Storage): string | null {
+/** The token handed over in the address fragment; one that cannot be decoded counts as none. */
+export function fragmentToken(address: Pick<Location, 'hash'>): string | null {
   const match = FRAGMENT_TOKEN.exec(address.hash);
-  const token = match?.[1] !== undefined ? decode(match[1]) : null;
+  return match?.[1] !== undefined ? decode(match[1]) || null : null;
+}
+
+/** The token handed over in the address fragment, which then replaces the stored one, else the stored token. */
+export function tokenFromLocation(address: Pick<Location, 'hash'>, storage: Storage): string | null {
+  const token = fragmentToken(address);
   if (token) {
     storage.setItem(TOKEN_KEY, token);
     return token;
@@ -45,7 +58,7 @@ export function tokenFromLocation(address: Pick<Location, 'hash'>, storage: Stor
 }
 
 /** Takes the token out of the visible address and the history, without a reload. */
-function forgetFragmentToken(): void {
+export function forgetFragmentToken(): void {
   if (!window.location.hash.includes('token=')) return;
   const { pathname, search } = window.location;
   window.history.replaceState(window.history.state, '', `${pathname}${search}#/`);
@@ -85,6 +98,7 @@ export function browserAdapter(): Adapter {
       link.click();
       link.remove();
       setTimeout(() => URL.revokeObjectURL(address), 1000);
+      return Promise.resolve(null);
     },
     openUrl: (url) => {
       window.open(url, '_blank', 'noopener,noreferrer');

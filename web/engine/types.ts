@@ -48,9 +48,14 @@ export interface IndexEntry {
   updated: string;
   links?: string[];
   version: string;
+  /** Where the file is stored in the project, when the engine says. */
+  path?: string;
 }
 
 export type Task = IndexEntry;
+
+/** The fixed id of a project's plan, whose check boxes give the project's percentage. */
+export const PLAN_FILE_ID = 'PLAN';
 
 export interface IndexFilter {
   type?: string;

@@ -53,6 +53,23 @@ describe('useAsync', () => {
     expect(now().data).toBe('last');
   });
 
+  it('drops an answer that comes after a reload was asked for, before the next load has started', async () => {
+    const { load, pending } = deferredLoads();
+    const { now, rerender } = mount(load, 1);
+    await act(async () => pending[0]?.resolve('first'));
+    rerender(2);
+    // The reload is asked for from an answer of another request, as a view does after a write.
+    await act(async () => {
+      now().reload();
+      pending[1]?.resolve('from before the write');
+      // Its answer is handled before React runs the next load: act holds the render until this ends.
+      for (let turn = 0; turn < 5; turn++) await Promise.resolve();
+    });
+    expect(now().data).toBe('first');
+    await act(async () => pending[2]?.resolve('after the write'));
+    expect(now().data).toBe('after the write');
+  });
+
   it('turns a load that throws at once into an error', async () => {
     const { now } = mount(() => {
       throw new Error('sync');

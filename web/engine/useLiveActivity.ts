@@ -4,7 +4,7 @@ import type { Unsubscribe } from './app-state';
 import type { EngineClient } from './client';
 import { presenceAfter, sweepPresence, type Presence } from './presence';
 import { EventStream, type StreamState } from './stream';
-import type { ActivityEvent } from './types';
+import { PLAN_FILE_ID, type ActivityEvent } from './types';
 
 const EVENT_LIMIT = 600;
 const SWEEP_MS = 5000;
@@ -23,6 +23,22 @@ export interface LiveActivity {
   presence: Presence;
   writeTick: number;
   subscribe: (callback: (event: ActivityEvent) => void) => Unsubscribe;
+}
+
+/**
+ * Whether a write may change the project list: a new project, a write outside
+ * any project, or one that may have changed a plan and so its percentage (the
+ * plan itself, a task move, which ticks or unticks the task's plan item while
+ * naming the task, or a write that names no file).
+ */
+function changesProjectList(event: ActivityEvent): boolean {
+  return (
+    !event.project ||
+    event.tool === 'init_project' ||
+    event.tool.startsWith('task_') ||
+    event.file_id === undefined ||
+    event.file_id === PLAN_FILE_ID
+  );
 }
 
 /**
@@ -45,7 +61,7 @@ export function useLiveActivity({ api, adapter, signedIn, refreshProjects }: Liv
       setPresence((current) => presenceAfter(current, event, now));
       if (event.action === 'write') {
         setWriteTick((tick) => tick + 1);
-        if (!event.project || event.tool === 'init_project') refreshProjects();
+        if (changesProjectList(event)) refreshProjects();
       }
       for (const subscriber of subscribers.current) {
         try {

@@ -1,17 +1,20 @@
-import { render, screen, waitFor } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeEventSource } from '../engine/test-support';
 import { App } from './App';
 import { testAdapter, testProject } from './kit/test-app';
 
-const answers: Record<string, unknown> = {
-  '/v1/health': { checks: [{ name: 'root', ok: true, detail: '/data' }] },
-  '/v1/projects': { projects: [testProject('alpha', 'Alpha'), testProject('beta', 'Beta')] },
-  '/v1/capture': { paused: false },
-};
+const listed = { projects: [testProject('alpha', 'Alpha'), testProject('beta', 'Beta')] };
+let answers: Record<string, unknown> = {};
 
 describe('App', () => {
   beforeEach(() => {
+    answers = {
+      '/v1/health': { checks: [{ name: 'root', ok: true, detail: '/data' }] },
+      '/v1/projects': listed,
+      '/v1/capture': { paused: false },
+      '/v1/changes': { projects: [] },
+    };
     FakeEventSource.install();
     vi.stubGlobal(
       'fetch',
@@ -40,6 +43,28 @@ describe('App', () => {
     expect(screen.getByRole('navigation', { name: 'Main' })).toBeInTheDocument();
     // The toasts come last, above everything of the page.
     expect(container.lastElementChild).toHaveClass('toast-host');
+  });
+
+  it('sends a first start to the onboarding without showing the layout or counting a visit', async () => {
+    answers['/v1/projects'] = { projects: [] };
+    render(<App adapter={testAdapter({ loadToken: async () => 'qt_handed_over' })} />);
+    expect(await screen.findByRole('heading', { name: /Set up your first project/ }, { timeout: 5000 })).toBeInTheDocument();
+    expect(window.location.hash).toBe('#/welcome');
+    expect(screen.queryByRole('navigation')).toBeNull();
+    expect(localStorage.getItem('quillanthorpe.lastLaunch')).toBeNull();
+  });
+
+  it('asks what changed once per stay, not again on coming back from "New project"', async () => {
+    localStorage.setItem('quillanthorpe.lastLaunch', '2026-01-01T08:00:00.000Z');
+    render(<App adapter={testAdapter({ loadToken: async () => 'qt_handed_over' })} />);
+    const newProject = await screen.findByRole('button', { name: 'New project' }, { timeout: 5000 });
+    const changes = () => vi.mocked(fetch).mock.calls.filter(([address]) => String(address).includes('/v1/changes'));
+    await waitFor(() => expect(changes()).toHaveLength(1));
+    fireEvent.click(newProject);
+    fireEvent.click(await screen.findByRole('button', { name: 'Back to my projects' }, { timeout: 5000 }));
+    await screen.findByRole('navigation', { name: 'Main' });
+    await waitFor(() => expect(window.location.hash).toMatch(/^#\/cluster/));
+    expect(changes()).toHaveLength(1);
   });
 
   it('shows the sign-in card without any token, and no layout', async () => {

@@ -25,8 +25,9 @@ export function AppRoutes() {
   return (
     <Routes>
       <Route path="/welcome" element={<Onboarding />} />
+      {/* Outside the layout: it mounts (and counts a visit) only where the index route sends the page. */}
+      <Route index element={<IndexRedirect />} />
       <Route element={<Shell />}>
-        <Route index element={<IndexRedirect />} />
         <Route path="/cluster" element={<Cluster />} />
         <Route path="/cluster/:slug" element={<Cluster />} />
         <Route path="/board/:slug" element={<Board />} />
@@ -35,8 +36,8 @@ export function AppRoutes() {
         <Route path="/connections" element={<Connections />} />
         <Route path="/health" element={<Health />} />
         <Route path="/activity" element={<Activity />} />
-        <Route path="*" element={<IndexRedirect />} />
       </Route>
+      <Route path="*" element={<IndexRedirect />} />
     </Routes>
   );
 }

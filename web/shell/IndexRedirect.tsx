@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { Navigate } from 'react-router';
 import { useApp } from '../engine/app-state';
-import { SkeletonRows } from './kit/states';
+import { Connecting } from './StatusGate';
 import { landingProject } from './kit/useCurrentProject';
 
 /**
@@ -28,13 +28,8 @@ export function IndexRedirect() {
   }, [api, known]);
 
   const slugs = known ? projects.map((project) => project.slug) : confirmed;
-  if (!slugs) {
-    return (
-      <div className="page">
-        <SkeletonRows />
-      </div>
-    );
-  }
+  // Still the start-up screen: no layout shows before it is known where the page lands.
+  if (!slugs) return <Connecting />;
   const slug = landingProject(slugs);
   return <Navigate replace to={slug ? `/cluster/${slug}` : '/welcome'} />;
 }

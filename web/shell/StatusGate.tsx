@@ -1,11 +1,13 @@
 import { useState, type ReactNode } from 'react';
 import { useApp } from '../engine/app-state';
 import { IconWarning } from './kit/icons';
+import { newVisit, VisitContext } from './visit';
 
 /** The fixed beginning of every engine token. */
 const TOKEN_PREFIX = 'qt_';
 
-function Connecting() {
+/** The start-up screen: while the engine is reached, and while the first page is chosen. */
+export function Connecting() {
   return (
     <div className="state full" aria-busy="true">
       <img
@@ -94,12 +96,18 @@ function SignIn() {
   );
 }
 
+/** Mounted exactly while the gate is open, so each opening is a stay of its own. */
+function Open({ children }: { children: ReactNode }) {
+  const [visit] = useState(newVisit);
+  return <VisitContext.Provider value={visit}>{children}</VisitContext.Provider>;
+}
+
 /** Every page waits here until the engine answers and the page is signed in. */
 export function StatusGate({ children }: { children: ReactNode }) {
   const { status } = useApp();
   switch (status) {
     case 'ok':
-      return <>{children}</>;
+      return <Open>{children}</Open>;
     case 'starting':
       return <Connecting />;
     case 'drive_missing':

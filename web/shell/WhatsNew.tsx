@@ -5,6 +5,7 @@ import { changeVerbs, summarizeChanges, type ChangeSummary } from './changes';
 import { parseDate, relativeTime } from './kit/format';
 import { agentIdentity } from './kit/identity';
 import { Modal } from './kit/Modal';
+import { useVisit } from './visit';
 
 const LAST_LAUNCH_KEY = 'quillanthorpe.lastLaunch';
 const WHATS_NEW_KEY = 'quillanthorpe.whatsNew';
@@ -22,13 +23,13 @@ interface Report {
   summaries: ChangeSummary[];
 }
 
-/** Once per mount of the layout: what the AIs did since the previous visit. */
+/** Once per stay in the app, when the layout first shows: what the AIs did since the previous visit. */
 export function WhatsNew() {
   const { api, projects } = useApp();
   const [report, setReport] = useState<Report | null>(null);
   const [enabled, setEnabled] = useState(() => localStorage.getItem(WHATS_NEW_KEY) !== 'off');
   const mounted = useRef(false);
-  const ran = useRef(false);
+  const visit = useVisit();
 
   useEffect(() => {
     mounted.current = true;
@@ -37,9 +38,10 @@ export function WhatsNew() {
     };
   }, []);
 
+  // Once per stay: coming back to the layout from the onboarding ("New project") is no new visit.
   useEffect(() => {
-    if (ran.current) return;
-    ran.current = true;
+    if (visit.whatsNewRan) return;
+    visit.whatsNewRan = true;
     const previous = localStorage.getItem(LAST_LAUNCH_KEY);
     localStorage.setItem(LAST_LAUNCH_KEY, new Date().toISOString());
     if (!previous || localStorage.getItem(WHATS_NEW_KEY) === 'off') return;
@@ -50,7 +52,7 @@ export function WhatsNew() {
       },
       () => undefined,
     );
-  }, [api]);
+  }, [api, visit]);
 
   if (!report) return null;
   const close = () => setReport(null);

@@ -26,13 +26,15 @@ function renderAt(path: string, state: AppState) {
     <ShortcutProvider>
       <AppStateFor state={state}>
         <MemoryRouter initialEntries={[path]}>
-          <Routes>
-            <Route path="/welcome" element={<Where />} />
-            <Route element={<Shell />}>
+          <StatusGate>
+            <Routes>
+              <Route path="/welcome" element={<Where />} />
               <Route index element={<IndexRedirect />} />
-              <Route path="*" element={<Where />} />
-            </Route>
-          </Routes>
+              <Route element={<Shell />}>
+                <Route path="*" element={<Where />} />
+              </Route>
+            </Routes>
+          </StatusGate>
         </MemoryRouter>
       </AppStateFor>
     </ShortcutProvider>,
@@ -79,7 +81,7 @@ describe('IndexRedirect', () => {
     let answer: (list: Project[]) => void = () => undefined;
     state.api.projects = vi.fn(() => new Promise<Project[]>((resolve) => (answer = resolve)));
     renderAt('/', state);
-    expect(screen.getByLabelText('Loading')).toBeInTheDocument();
+    expect(screen.getByText('Connecting to the engine…')).toBeInTheDocument();
     await act(async () => answer([]));
     expect(where()).toBe('/welcome none');
   });

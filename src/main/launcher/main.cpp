@@ -12,6 +12,7 @@
 
 #include "config/identifier.h"
 #include "src/main/has_display.h"
+#include "src/main/program_files.h"
 #include "src/platform/linux/program_folder.h"
 #include "src/platform/linux/single_instance.h"
 
@@ -38,8 +39,8 @@ bool handed_over(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (velmo_quillanthorpe::has_display() && handed_over(argc, argv)) return 0;
   auto folder = platform::running_program_folder();
-  const std::string window =
-      folder ? (*folder / "velmo-quillanthorpe-window").string() : "velmo-quillanthorpe-window";
+  const std::string window = folder ? (*folder / velmo_quillanthorpe::kWindowProgramFile).string()
+                                    : std::string(velmo_quillanthorpe::kWindowProgramFile);
   ::execv(window.c_str(), argv);
   std::cerr << "Velmo Quillanthorpe could not start " << window << "\n";
   return 101;

@@ -1,5 +1,9 @@
 #include "src/platform/bridge/bridge_script.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace platform {
 namespace {
 
@@ -87,8 +91,10 @@ constexpr const char* kIsolatedBridge = R"js((function () {
     var id = data.id;
     var call;
     try {
+      // The document's own origin: "null" in a sandboxed frame, whose
+      // address still names the server it came from.
       call = { key: KEY, command: String(data.command), url: location.href,
-               payload: JSON.stringify(data.payload) };
+               origin: String(self.origin), payload: JSON.stringify(data.payload) };
     } catch (error) {
       answer(id, { ok: false, error: 'the arguments cannot be sent: ' + error });
       return;
@@ -99,6 +105,61 @@ constexpr const char* kIsolatedBridge = R"js((function () {
       answer(id, { ok: false, error: String(error && error.message !== undefined ? error.message : error) });
     });
   });
+})();
+)js";
+
+// The levels of arrays and objects in `value` (a scalar is one), walked
+// with a stack of its own so that any depth can be measured.
+std::size_t nesting_depth(const nlohmann::json& value) {
+  std::size_t deepest = 0;
+  std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 1}};
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, depth);
+    if (!node->is_structured()) continue;
+    for (const auto& child : *node) pending.push_back({&child, depth + 1});
+  }
+  return deepest;
+}
+
+// Runs in the page's own world, in every frame. Outside the top document the
+// channel does not reach the shell's bridge, and a frame without the channel
+// is answered at once with the refusal the shell would give.
+constexpr const char* kHostMessageBridge = R"js((function () {
+  var KEY = __KEY__;
+  var host = window.chrome && window.chrome.webview;
+  // Answers meant for an earlier page of the window are dropped by this id.
+  var DOCUMENT = Math.random().toString(36).slice(2) + Date.now().toString(36);
+  function answer(id, outcome) {
+    window.postMessage({ shellBridgeReply: KEY, id: id, ok: outcome.ok, value: outcome.value,
+                         error: outcome.error }, '*');
+  }
+  window.addEventListener('message', function (event) {
+    var data = event.data;
+    if (event.source !== window || !data || data.shellBridgeCall !== KEY) return;
+    var command = String(data.command);
+    if (!host) {
+      answer(data.id, { ok: false, error: 'Command ' + command + ' not allowed by ACL' });
+      return;
+    }
+    var call;
+    try {
+      call = { key: KEY, id: data.id, document: DOCUMENT, command: command, url: location.href,
+               origin: self.origin, payload: JSON.stringify(data.payload) };
+    } catch (error) {
+      answer(data.id, { ok: false, error: 'the arguments cannot be sent: ' + error });
+      return;
+    }
+    host.postMessage(call);
+  });
+  if (host) {
+    host.addEventListener('message', function (event) {
+      var data = event.data;
+      if (!data || data.shellBridgeAnswer !== KEY || data.document !== DOCUMENT) return;
+      answer(data.id, data.outcome);
+    });
+  }
 })();
 )js";
 
@@ -114,9 +175,21 @@ std::string isolated_bridge_script(std::string_view invoke_key) {
                      std::string(kBridgeHandlerName));
 }
 
-std::optional<BridgeCall> parse_bridge_call(const nlohmann::json& message,
-                                            std::string_view invoke_key) {
-  if (!message.is_object()) return std::nullopt;
+std::string host_message_bridge_script(std::string_view invoke_key) {
+  return replace_all(kHostMessageBridge, "__KEY__", quoted(invoke_key));
+}
+
+std::string host_message_answer(std::string_view invoke_key, const nlohmann::json& id,
+                                std::string_view document, std::string_view outcome) {
+  // The outcome is JSON already; it goes in as it is.
+  return R"({"shellBridgeAnswer":)" + quoted(invoke_key) + R"(,"document":)" + quoted(document) +
+         R"(,"id":)" + id.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+         R"(,"outcome":)" + std::string(outcome) + "}";
+}
+
+Result<BridgeCall> parse_bridge_call(const nlohmann::json& message, std::string_view invoke_key) {
+  const Error malformed = fail(Error::Code::InvalidInput, "malformed bridge call");
+  if (!message.is_object()) return malformed;
   auto text = [&](const char* key) -> const std::string* {
     auto it = message.find(key);
     return it != message.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
@@ -124,22 +197,30 @@ std::optional<BridgeCall> parse_bridge_call(const nlohmann::json& message,
   const std::string* key = text("key");
   const std::string* command = text("command");
   const std::string* url = text("url");
+  const std::string* origin = text("origin");
   const std::string* payload_text = text("payload");
-  if (!key || *key != invoke_key || !command || !url || !payload_text) return std::nullopt;
+  if (!key || *key != invoke_key || !command || !url || !origin || !payload_text) return malformed;
+  // The parser and the value's destruction keep their own stacks; the
+  // depth is checked before anything recursive touches the value.
   auto payload = nlohmann::json::parse(*payload_text, nullptr, false);
-  if (!payload.is_object()) return std::nullopt;
+  if (!payload.is_object()) return malformed;
+  if (nesting_depth(payload) > kMaxArgumentDepth + 1) {
+    return fail(Error::Code::InvalidInput, "the arguments of `" + *command +
+                                               "` are nested more than " +
+                                               std::to_string(kMaxArgumentDepth) + " levels deep");
+  }
 
-  BridgeCall call{*command, nlohmann::json::object(), *url};
+  BridgeCall call{*command, nlohmann::json::object(), *url, *origin};
   if (auto bytes = payload.find("bytes"); bytes != payload.end()) {
-    if (!bytes->is_array()) return std::nullopt;
+    if (!bytes->is_array()) return malformed;
     std::vector<std::uint8_t> data;
     for (const auto& byte : *bytes) {
-      if (!byte.is_number_unsigned() || byte.get<unsigned>() > 255) return std::nullopt;
+      if (!byte.is_number_unsigned() || byte.get<unsigned>() > 255) return malformed;
       data.push_back(static_cast<std::uint8_t>(byte.get<unsigned>()));
     }
     call.args = std::move(data);
   } else if (auto json = payload.find("json"); json != payload.end()) {
-    call.args = *json;
+    call.args = std::move(*json);
   }
   return call;
 }

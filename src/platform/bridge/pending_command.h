@@ -16,12 +16,15 @@ class App;
 // arguments) or, when the page passed an ArrayBuffer or typed array, raw bytes.
 using CommandArgs = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
 
-// Where a call came from. `frame_url` is the real address of the frame that
-// called, as the isolated bridge world saw it, not what the page claims.
+// Where a call came from. `frame_url` and `frame_origin` are the real address
+// and origin of the document that called, as the isolated bridge world saw
+// them, not what the page claims. The origin is "null" when it is opaque (a
+// sandboxed frame, say), whatever the address; empty when it is not known.
 struct CallerInfo {
   std::string window_label;
   std::string webview_label;
   std::string frame_url;
+  std::string frame_origin;
 };
 
 // How an answer reaches the page; implemented by each back end. Both calls

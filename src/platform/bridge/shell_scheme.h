@@ -10,9 +10,14 @@
 namespace platform {
 
 // The shell's own scheme, which serves the embedded web files, and the origin
-// of its pages.
+// of its pages. WebView2 serves such pages under http on a host named after
+// the scheme.
 inline constexpr std::string_view SHELL_SCHEME = "vqapp";
+#ifdef _WIN32
+inline constexpr std::string_view SHELL_ORIGIN = "http://vqapp.localhost";
+#else
 inline constexpr std::string_view SHELL_ORIGIN = "vqapp://localhost";
+#endif
 
 // The keys a request path is looked up under, in order: the path, then with
 // ".html", then with "/index.html", then the page "/index.html".

@@ -101,10 +101,25 @@ std::shared_ptr<Window> FakeApp::get_window(std::string_view label) {
 
 DialogAnswer FakeApp::show_message(const MessageDialog& dialog) {
   dialogs_shown.push_back(dialog);
+  if (script.while_dialog_open) script.while_dialog_open(dialog);
   if (script.dialog_answers.empty()) return DialogAnswer::Ok;
   DialogAnswer answer = script.dialog_answers.front();
   script.dialog_answers.pop_front();
   return answer;
+}
+
+Result<std::shared_ptr<PathWatch>> FakeApp::watch_path(const std::filesystem::path& path,
+                                                       std::function<void()> on_change) {
+  auto handle = std::make_shared<PathWatch>();
+  m_watches.push_back({path, handle, std::move(on_change)});
+  return handle;
+}
+
+void FakeApp::path_changed(const std::filesystem::path& path) {
+  const auto watches = m_watches;  // a callback may watch again
+  for (const auto& watch : watches) {
+    if (watch.path == path && !watch.handle.expired()) watch.on_change();
+  }
 }
 
 Result<void> FakeApp::open_url(std::string_view url) {

@@ -82,6 +82,9 @@ struct FakeScript {
   std::optional<Error> tray_error;
   std::optional<Error> open_url_error;
   std::optional<std::filesystem::path> resource_dir;
+  // Runs while a dialog is open, before its answer: what the event loop would
+  // deliver meanwhile (a later launch, a page call).
+  std::function<void(const MessageDialog&)> while_dialog_open;
 };
 
 // An App that records what the shell asked and lets tests inject events.
@@ -94,6 +97,9 @@ class FakeApp final : public App {
   Result<std::shared_ptr<Window>> create_window(const WindowOptions& options) override;
   std::shared_ptr<Window> get_window(std::string_view label) override;
   DialogAnswer show_message(const MessageDialog& dialog) override;
+  void bring_dialogs_forward() override { ++dialogs_brought_forward; }
+  Result<std::shared_ptr<PathWatch>> watch_path(const std::filesystem::path& path,
+                                                std::function<void()> on_change) override;
   Result<void> open_url(std::string_view url) override;
   void exit(int code) override;
   [[noreturn]] void restart() override;
@@ -114,11 +120,14 @@ class FakeApp final : public App {
   // A page call from `caller` (window "main" at `frame_url` by default),
   // through the access check, the plugins and the dispatcher.
   std::shared_ptr<FakeAnswer> invoke(std::string name, CommandArgs args,
-                                     CallerInfo caller = {"main", "main", "http://127.0.0.1/"});
+                                     CallerInfo caller = {"main", "main", "http://127.0.0.1/",
+                                                          "http://127.0.0.1"});
   // Another launch handing over.
   void second_instance(std::vector<std::string> args, std::string cwd);
   // A selection in the menu of the tray `tray_id`.
   void select_menu_item(std::string_view tray_id, std::string item_id);
+  // Something changed at `path`: the callbacks of its live watches run.
+  void path_changed(const std::filesystem::path& path);
 
   FakeWindow* fake_window(std::string_view label) const;
   FakeTray* fake_tray(std::string_view id) const;
@@ -130,6 +139,7 @@ class FakeApp final : public App {
   FakeScript script;
   std::vector<WindowOptions> windows_made;
   std::vector<MessageDialog> dialogs_shown;
+  int dialogs_brought_forward = 0;
   std::vector<std::string> urls_opened;
   std::vector<int> exit_codes;
   int cleanups = 0;
@@ -139,6 +149,12 @@ class FakeApp final : public App {
   AppSpec m_spec;
   std::vector<std::shared_ptr<FakeWindow>> m_windows;
   std::vector<std::shared_ptr<FakeMenuItem>> m_menu_items;
+  struct Watch {
+    std::filesystem::path path;
+    std::weak_ptr<PathWatch> handle;
+    std::function<void()> on_change;
+  };
+  std::vector<Watch> m_watches;
   mutable std::mutex m_tasks_mutex;
   std::deque<std::function<void()>> m_tasks;
   friend class FakeTrayService;

@@ -72,8 +72,18 @@ std::shared_ptr<Window> GtkApp::get_window(std::string_view label) {
 
 DialogAnswer GtkApp::show_message(const MessageDialog& dialog) {
   DialogAnswer answer = DialogAnswer::Cancel;
-  run_on_main_and_wait([&] { answer = run_message_dialog(dialog); });
+  run_on_main_and_wait([&] {
+    GtkWindow* parent = nullptr;
+    for (const auto& window : m_windows) {
+      if (window->alive() && window->label() == dialog.parent_window) parent = window->gtk_window();
+    }
+    answer = run_message_dialog(dialog, parent);
+  });
   return answer;
+}
+
+void GtkApp::bring_dialogs_forward() {
+  run_on_main_and_wait(present_message_dialogs);
 }
 
 Result<void> GtkApp::open_url(std::string_view url) {

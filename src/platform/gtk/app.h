@@ -34,6 +34,9 @@ class GtkApp final : public App {
   std::optional<std::filesystem::path> user_folder(UserFolder kind) const override;
   std::optional<std::string> bundle_type() const override;
   DialogAnswer show_message(const MessageDialog& dialog) override;
+  void bring_dialogs_forward() override;
+  Result<std::shared_ptr<PathWatch>> watch_path(const std::filesystem::path& path,
+                                                std::function<void()> on_change) override;
   Result<void> open_url(std::string_view url) override;
   void exit(int code) override;
   [[noreturn]] void restart() override;

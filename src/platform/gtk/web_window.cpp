@@ -1,12 +1,11 @@
 #include "src/platform/gtk/web_window.h"
 
 #include <cstdio>
-#include <system_error>
 
 #include "src/platform/bridge/bridge_script.h"
 #include "src/platform/bridge/command_router.h"
-#include "src/platform/download_path.h"
 #include "src/platform/gtk/app.h"
+#include "src/platform/gtk/downloads.h"
 #include "src/platform/gtk/scheme.h"
 
 namespace platform {
@@ -83,44 +82,6 @@ void paint_background(GtkWidget* window, Rgba color) {
   g_object_unref(provider);
 }
 
-bool path_taken(const std::filesystem::path& path) {
-  std::error_code error;
-  // A path that cannot be looked at counts as taken: nothing is written over it.
-  return std::filesystem::symlink_status(path, error).type() !=
-         std::filesystem::file_type::not_found;
-}
-
-// A download (the page saves a file through a link to an object address) goes
-// into the user's download folder under the page's name, never over a file
-// that is there: WebKit's own choice is the home folder when no download
-// folder is configured.
-gboolean decide_download_destination(WebKitDownload* download, gchar* suggested, gpointer) {
-  try {
-    DownloadFolderSources sources;
-    if (const char* xdg = g_getenv("XDG_DOWNLOAD_DIR")) sources.xdg_download_dir = xdg;
-    if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
-      sources.user_dirs_download = dir;
-    }
-    sources.home = g_get_home_dir();
-    std::filesystem::path folder = download_folder(sources);
-    auto path = g_mkdir_with_parents(folder.c_str(), 0755) == 0
-                    ? unused_download_path(folder, download_file_name(suggested ? suggested : ""),
-                                           path_taken)
-                    : std::nullopt;
-    char* uri = path ? g_filename_to_uri(path->c_str(), nullptr, nullptr) : nullptr;
-    if (!uri) {
-      webkit_download_cancel(download);
-      return TRUE;
-    }
-    webkit_download_set_allow_overwrite(download, FALSE);
-    webkit_download_set_destination(download, uri);
-    g_free(uri);
-  } catch (...) {
-    webkit_download_cancel(download);
-  }
-  return TRUE;
-}
-
 }  // namespace
 
 Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::create(GtkApp& app,
@@ -135,6 +96,7 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::create(GtkApp& app,
   self->m_content = webkit_user_content_manager_new();
   add_script(self->m_content, isolated_bridge_script(spec.invoke_key), kBridgeWorld);
   add_script(self->m_content, page_bridge_script(spec.invoke_key, "linux"), nullptr);
+  add_script(self->m_content, kDownloadNameScript, kBridgeWorld);
   for (const auto& plugin : spec.plugins) {
     if (!plugin.page_script.empty()) add_script(self->m_content, plugin.page_script, nullptr);
   }
@@ -171,8 +133,8 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::create(GtkApp& app,
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->m_web_view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self.get());
   g_signal_connect(self->m_web_view, "load-changed", G_CALLBACK(on_load_changed), self.get());
-  if (options.allow_navigation) {
-    self->m_allow_navigation = options.allow_navigation;
+  if (options.navigation_policy) {
+    self->m_navigation_policy = options.navigation_policy;
     g_signal_connect(self->m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
   }
 
@@ -226,8 +188,7 @@ void GtkWebWindow::on_download_started(WebKitWebContext*, WebKitDownload* downlo
   auto* window = static_cast<GtkWebWindow*>(self);
   // The context is shared: only this window's downloads are ours to place.
   if (!window->m_web_view || webkit_download_get_web_view(download) != window->m_web_view) return;
-  g_signal_connect(download, "decide-destination", G_CALLBACK(decide_download_destination),
-                   nullptr);
+  place_download(download);
 }
 
 gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -239,7 +200,20 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (window->m_allow_navigation(uri ? uri : "")) return FALSE;  // WebKit's default: go ahead
+  NavigationRequest request;
+  request.url = uri ? uri : "";
+  request.user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
+  request.new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  switch (window->m_navigation_policy(request)) {
+    case NavigationVerdict::Allow:
+      return FALSE;  // WebKit's default: go ahead
+    case NavigationVerdict::Download:
+      // Saved through decide_download_destination, whatever name the page gave.
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    case NavigationVerdict::Refuse:
+      break;
+  }
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -255,10 +229,11 @@ gboolean GtkWebWindow::on_call(WebKitUserContentManager*, JSCValue* message,
   auto responder = std::make_unique<GtkResponder>(app, reply, jsc_value_get_context(message));
   auto answer = std::make_shared<Reply>(std::move(responder));
   if (!call) {
-    answer->reject("malformed bridge call");
+    answer->reject(call.error().message);
     return TRUE;
   }
-  CallerInfo caller{window->m_label, window->m_label, std::move(call->frame_url)};
+  CallerInfo caller{window->m_label, window->m_label, std::move(call->frame_url),
+                    std::move(call->frame_origin)};
   try {
     route_command(app.spec(), PendingCommand(app, std::move(call->command), std::move(call->args),
                                              std::move(caller), answer));

@@ -55,7 +55,7 @@ class GtkWebWindow final : public Window, public std::enable_shared_from_this<Gt
   std::shared_ptr<Menu> m_popup;  // the pop-up menu shown last, kept while it may be open
   // The view's web context, which outlives the window; it announces downloads.
   WebKitWebContext* m_web_context = nullptr;
-  std::function<bool(const std::string&)> m_allow_navigation;
+  std::function<NavigationVerdict(const NavigationRequest&)> m_navigation_policy;
 };
 
 }  // namespace platform

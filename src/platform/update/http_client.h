@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,14 @@ struct HttpGetOptions {
 // Transport failures (and a body over the limit) are errors; any status is a
 // response.
 Result<HttpResponse> http_get(const std::string& url, const HttpGetOptions& options);
+
+// The scheme and host of an absolute URL ("[::1]" for an IPv6 host), as the
+// platform's HTTP client reads it; none when it does not parse.
+struct UrlParts {
+  std::string scheme;
+  std::string host;
+};
+std::optional<UrlParts> parse_url(const std::string& url);
 
 // True when `url` parses as an absolute URL.
 bool is_valid_url(const std::string& url);

@@ -32,6 +32,14 @@ InstallerCommand windows_installer_command(PackageKind kind, InstallMode mode,
   return {installer_path, {}};
 }
 
+void add_relaunch_arguments(InstallerCommand& command, PackageKind kind,
+                            const std::vector<std::string>& program_arguments) {
+  if (kind != PackageKind::Executable) return;
+  command.arguments.insert(command.arguments.end(), {"/R", "/ARGS"});
+  command.arguments.insert(command.arguments.end(), program_arguments.begin(),
+                           program_arguments.end());
+}
+
 std::string windows_command_line(const std::vector<std::string>& arguments) {
   std::string line;
   for (const auto& arg : arguments) {

@@ -26,6 +26,13 @@ InstallerCommand windows_installer_command(PackageKind kind, InstallMode mode,
                                            const std::string& installer_path,
                                            const std::optional<std::string>& system_root);
 
+// Asks the installer to start the program again when it is done: for an
+// executable installer "/R", then "/ARGS" and the program's own arguments
+// (all but its path), which the installer hands to the program it starts.
+// A Windows Installer package gets none: this program ships no package.
+void add_relaunch_arguments(InstallerCommand& command, PackageKind kind,
+                            const std::vector<std::string>& program_arguments);
+
 // Joins arguments into one Windows command line, quoting each the way
 // CommandLineToArgvW splits them back.
 std::string windows_command_line(const std::vector<std::string>& arguments);

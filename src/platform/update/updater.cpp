@@ -15,13 +15,24 @@ constexpr const char* kTargetOs = "windows";
 constexpr const char* kInstallerKind = VQ_WINDOWS_INSTALLER_KIND;
 #else
 constexpr const char* kTargetOs = "linux";
-constexpr const char* kInstallerKind = "appimage";
 #endif
 #if defined(__aarch64__) || defined(_M_ARM64)
 constexpr const char* kTargetArch = "aarch64";
 #else
 constexpr const char* kTargetArch = "x86_64";
 #endif
+
+// The kind of package that installs over `program`. On Linux an AppImage
+// takes an AppImage, and a program installed as a folder takes the whole
+// folder as a ZIP.
+std::string installer_kind([[maybe_unused]] const std::filesystem::path& program) {
+#if defined(_WIN32)
+  return kInstallerKind;
+#else
+  std::error_code error;
+  return std::filesystem::is_directory(program, error) ? "folder" : "appimage";
+#endif
+}
 
 // A release description is small; anything bigger is not one.
 constexpr std::size_t kMaxManifestBytes = 4u * 1024 * 1024;
@@ -36,12 +47,12 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
     text.replace(at, from.size(), to);
 }
 
-std::string fill_placeholders(std::string url, const SemVer& current) {
+std::string fill_placeholders(std::string url, const SemVer& current, const std::string& kind) {
   const std::pair<std::string, std::string> values[] = {
       {"current_version", current.to_string()},
       {"target", kTargetOs},
       {"arch", kTargetArch},
-      {"bundle_type", kInstallerKind},
+      {"bundle_type", kind},
   };
   for (const auto& [name, value] : values) {
     replace_all(url, "{{" + name + "}}", value);
@@ -110,7 +121,7 @@ Result<Updater> Updater::make(UpdaterConfig config, SemVer current, UpdaterHooks
 Result<std::optional<Update>> Updater::check() const {
   std::optional<Error> remembered;
   for (const auto& endpoint : m_config.endpoints) {
-    auto found = check_endpoint(fill_placeholders(endpoint, m_current));
+    auto found = check_endpoint(fill_placeholders(endpoint, m_current, installer_kind(m_program)));
     if (found) return found;
     if (found.error().code != Error::Code::Unsupported) remembered = found.error();
   }
@@ -132,7 +143,8 @@ Result<std::optional<Update>> Updater::check_endpoint(const std::string& url) co
       {reinterpret_cast<const char*>(response->body.data()), response->body.size()});
   if (!manifest) return manifest.error();
   if (manifest->version <= m_current) return std::optional<Update>();
-  auto download = select_download(*manifest, platform_keys(kTargetOs, kTargetArch, kInstallerKind));
+  auto download =
+      select_download(*manifest, platform_keys(kTargetOs, kTargetArch, installer_kind(m_program)));
   if (!download) return download.error();
   return std::optional<Update>(Update{manifest->version, m_current, manifest->notes,
                                       manifest->pub_date, download->url, download->signature});

@@ -49,6 +49,21 @@ std::optional<std::filesystem::path> safe_relative_path(std::string_view name) {
   return relative.lexically_normal();
 }
 
+// The entry's file mode when the archive was made on a Unix system. Written
+// as numbers: not every system's headers name the Unix file types.
+constexpr zip_uint32_t kFileTypeMask = 0170000;
+constexpr zip_uint32_t kSymbolicLink = 0120000;
+constexpr zip_uint32_t kAnyExecute = 0111;
+
+std::optional<zip_uint32_t> unix_mode(zip_t* zip, zip_uint64_t index) {
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0 ||
+      system != ZIP_OPSYS_UNIX)
+    return std::nullopt;
+  return attributes >> 16;
+}
+
 }  // namespace
 
 Result<std::vector<std::filesystem::path>> unpack_zip(std::span<const std::uint8_t> archive,
@@ -65,6 +80,7 @@ Result<std::vector<std::filesystem::path>> unpack_zip(std::span<const std::uint8
     zip_uint64_t index;
     std::filesystem::path relative;
     bool directory;
+    bool executable;
   };
   std::vector<Entry> entries;
   zip_int64_t count = zip_get_num_entries(zip.get(), 0);
@@ -74,7 +90,12 @@ Result<std::vector<std::filesystem::path>> unpack_zip(std::span<const std::uint8
     std::string_view view(name);
     auto relative = safe_relative_path(view);
     if (!relative) return zip_failure("the entry `" + std::string(view) + "` leaves its folder");
-    entries.push_back({static_cast<zip_uint64_t>(i), *relative, view.back() == '/'});
+    const auto mode = unix_mode(zip.get(), static_cast<zip_uint64_t>(i));
+    // A link could point anywhere; an update is made of plain files.
+    if (mode && (*mode & kFileTypeMask) == kSymbolicLink)
+      return zip_failure("the entry `" + std::string(view) + "` is a link");
+    entries.push_back({static_cast<zip_uint64_t>(i), *relative, view.back() == '/',
+                       mode && (*mode & kAnyExecute) != 0});
   }
 
   std::vector<std::filesystem::path> written;
@@ -101,6 +122,13 @@ Result<std::vector<std::filesystem::path>> unpack_zip(std::span<const std::uint8
     }
     out.close();
     if (!out) return fail(Error::Code::Io, "could not write " + target.string());
+    if (entry.executable) {
+      using std::filesystem::perms;
+      std::filesystem::permissions(target,
+                                   perms::owner_exec | perms::group_exec | perms::others_exec,
+                                   std::filesystem::perm_options::add, ec);
+      if (ec) return fail(Error::Code::Io, "could not make " + target.string() + " a program");
+    }
     written.push_back(target);
   }
   return written;

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "config/icon_pixels.h"
+#include "src/platform/icon_pixels.h"
+#include "src/platform/program_icon.h"
 
 namespace platform::windows {
 namespace {
@@ -45,7 +46,7 @@ std::optional<RgbaImage> load_program_icon(int resource) {
     // A monochrome icon has no colour bitmap; it is not supported.
     if (info.hbmColor) {
       HDC dc = GetDC(nullptr);
-      velmo_quillanthorpe::IconBitmaps bitmaps{
+      IconBitmaps bitmaps{
           static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}, {}};
       if (auto color = read_pixels(dc, info.hbmColor, width, height)) {
         bitmaps.color = std::move(*color);
@@ -58,7 +59,7 @@ std::optional<RgbaImage> load_program_icon(int resource) {
                         : read_pixels(dc, info.hbmMask, width, height);
         if (mask) {
           bitmaps.mask = std::move(*mask);
-          image = velmo_quillanthorpe::icon_to_rgba(bitmaps);
+          image = icon_to_rgba(bitmaps);
         }
       }
       ReleaseDC(nullptr, dc);
@@ -110,3 +111,11 @@ HICON icon_from_image(const RgbaImage& image) {
 }
 
 }  // namespace platform::windows
+
+namespace platform {
+
+std::optional<RgbaImage> program_window_icon() {
+  return windows::load_program_icon();
+}
+
+}  // namespace platform

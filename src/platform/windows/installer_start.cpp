@@ -3,7 +3,11 @@
 // opened through the shell, then the process ends.
 #include "src/platform/update/installer_start.h"
 
+// shellapi.h needs the types of windows.h.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,16 @@
 
 namespace platform {
 namespace {
+
+// The arguments the program was started with, all but its path.
+std::vector<std::string> program_arguments() {
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; words && i < count; ++i) arguments.push_back(windows::narrow(words[i]));
+  if (words) LocalFree(words);
+  return arguments;
+}
 
 std::optional<PackageKind> choose_by_extension(const std::filesystem::path& file) {
   std::wstring ext = file.extension().wstring();
@@ -48,6 +62,7 @@ Result<void> start_installer(std::span<const std::uint8_t> package, InstallMode 
   if (hooks.before_exit) hooks.before_exit();
   auto command = windows_installer_command(installer->kind, mode, windows::narrow(path.wstring()),
                                            windows::system_root());
+  add_relaunch_arguments(command, installer->kind, program_arguments());
   if (auto opened = windows::open_with_shell(command); !opened) {
     if (hooks.after_failed_start) hooks.after_failed_start();
     return opened.error();

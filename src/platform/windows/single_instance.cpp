@@ -26,6 +26,11 @@ bool hand_over_to(const std::wstring& window_class, const HandOver& ours,
                   std::chrono::milliseconds timeout) {
   HWND window = FindWindowExW(HWND_MESSAGE, nullptr, window_class.c_str(), nullptr);
   if (!window) return false;
+  // The running instance brings its window forward; a program in the
+  // background may do so only when the launch in front (this one) lets it.
+  DWORD running = 0;
+  GetWindowThreadProcessId(window, &running);
+  AllowSetForegroundWindow(running);
   const std::string message = encode_hand_over(ours);
   COPYDATASTRUCT data{kHandOverMessage, static_cast<DWORD>(message.size()),
                       const_cast<char*>(message.data())};
@@ -54,13 +59,17 @@ Result<std::variant<SingleInstance::Primary, SingleInstance::HandedOver>> Single
     return std::variant<Primary, HandedOver>(HandedOver{});
   }
   std::unique_ptr<SingleInstance> instance(
-      new SingleInstance(mutex, window_class, std::move(on_hand_over)));
+      new SingleInstance(mutex, mutex_name, window_class, std::move(on_hand_over)));
   if (auto started = instance->start(); !started) return started.error();
   return std::variant<Primary, HandedOver>(Primary{std::move(instance)});
 }
 
-SingleInstance::SingleInstance(HANDLE mutex, std::wstring window_class, Listener listener)
-    : m_mutex(mutex), m_window_class(std::move(window_class)), m_listener(std::move(listener)) {}
+SingleInstance::SingleInstance(HANDLE mutex, std::wstring mutex_name, std::wstring window_class,
+                               Listener listener)
+    : m_mutex(mutex),
+      m_mutex_name(std::move(mutex_name)),
+      m_window_class(std::move(window_class)),
+      m_listener(std::move(listener)) {}
 
 SingleInstance::~SingleInstance() {
   release();
@@ -76,6 +85,18 @@ Result<void> SingleInstance::start() {
     release();
   }
   return result;
+}
+
+Result<void> SingleInstance::take_back() {
+  if (m_mutex) return {};
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, m_mutex_name.c_str());
+  if (!mutex) return last_error("CreateMutexW");
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return fail(Error::Code::Refused, "another instance holds the lock now");
+  }
+  m_mutex = mutex;
+  return start();
 }
 
 void SingleInstance::release() {

@@ -43,14 +43,19 @@ class SingleInstance {
 
   // Closes the window, ends the service's thread and gives up the mutex.
   void release();
+  // After release: the mutex and the window again, unless another launch has
+  // become the instance meanwhile (Refused).
+  Result<void> take_back();
 
  private:
-  SingleInstance(HANDLE mutex, std::wstring window_class, Listener listener);
+  SingleInstance(HANDLE mutex, std::wstring mutex_name, std::wstring window_class,
+                 Listener listener);
   Result<void> start();
   void serve(std::promise<Result<void>>& ready);
   static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
   HANDLE m_mutex;
+  std::wstring m_mutex_name;
   std::wstring m_window_class;
   Listener m_listener;
   HWND m_window = nullptr;

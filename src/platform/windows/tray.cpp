@@ -6,10 +6,12 @@
 #include "src/platform/windows/tray.h"
 
 #include <mutex>
+#include <optional>
 
 #include "src/platform/tray_tooltip.h"
 #include "src/platform/windows/icon.h"
 #include "src/platform/windows/wide_text.h"
+#include "src/platform/windows/window_class.h"
 
 namespace platform::windows {
 namespace {
@@ -71,28 +73,34 @@ class WindowsTray final : public Tray {
   std::wstring m_tooltip;
 };
 
+// Shows the menu at `at` (screen pixels) for `owner` and waits until it
+// closes; the id of the item chosen, if any.
+std::optional<std::string> choose_from(const WindowsMenu& menu, HWND owner, POINT at) {
+  HMENU popup = CreatePopupMenu();
+  if (!popup) return std::nullopt;
+  const auto& items = menu.entries();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const MenuItemOptions item = items[i]->options();
+    const UINT state = item.enabled == Enabled::Yes ? MF_ENABLED : MF_GRAYED;
+    AppendMenuW(popup, MF_STRING | state, kFirstCommand + i, widen(item.text).c_str());
+  }
+  // The menu closes on a click elsewhere only while its owner is in front.
+  SetForegroundWindow(owner);
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+      popup, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr));
+  PostMessageW(owner, WM_NULL, 0, 0);
+  DestroyMenu(popup);
+  if (chosen < kFirstCommand || chosen - kFirstCommand >= items.size()) return std::nullopt;
+  return items[chosen - kFirstCommand]->id();
+}
+
 UINT taskbar_created() {
   static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
   return message;
 }
 
-Result<void> register_window_class(WNDPROC procedure) {
-  static const Result<void> registered = [procedure]() -> Result<void> {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = procedure;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = kTrayWindowClass;
-    if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-      return fail(Error::Code::Internal,
-                  "the tray window class: " + system_error_text(GetLastError()));
-    return {};
-  }();
-  return registered;
-}
-
 Result<std::shared_ptr<WindowsTray>> WindowsTray::create(App& app, TrayOptions options) {
-  if (auto registered = register_window_class(window_procedure); !registered)
+  if (auto registered = register_window_class(kTrayWindowClass, window_procedure); !registered)
     return registered.error();
   std::shared_ptr<WindowsTray> tray(new WindowsTray(app, std::move(options)));
   tray->m_tooltip = widen(cut_to_utf16_units(tray->m_options.tooltip, kTrayTooltipUnits));
@@ -149,25 +157,10 @@ Result<void> WindowsTray::set_tooltip(std::string_view text) {
 void WindowsTray::open_menu() {
   auto* menu = dynamic_cast<WindowsMenu*>(m_options.menu.get());
   if (!menu) return;
-  HMENU popup = CreatePopupMenu();
-  if (!popup) return;
-  const auto& items = menu->entries();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const MenuItemOptions item = items[i]->options();
-    const UINT state = item.enabled == Enabled::Yes ? MF_ENABLED : MF_GRAYED;
-    AppendMenuW(popup, MF_STRING | state, kFirstCommand + i, widen(item.text).c_str());
-  }
   POINT at{};
   GetCursorPos(&at);
-  // The menu closes on a click elsewhere only while our window is in front.
-  SetForegroundWindow(m_window);
-  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-      popup, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, m_window, nullptr));
-  PostMessageW(m_window, WM_NULL, 0, 0);
-  DestroyMenu(popup);
-  if (chosen < kFirstCommand || chosen - kFirstCommand >= items.size()) return;
-  if (m_options.on_menu_event)
-    m_options.on_menu_event(m_app, MenuEvent{items[chosen - kFirstCommand]->id()});
+  if (auto chosen = choose_from(*menu, m_window, at); chosen && m_options.on_menu_event)
+    m_options.on_menu_event(m_app, MenuEvent{*chosen});
 }
 
 LRESULT CALLBACK WindowsTray::window_procedure(HWND window, UINT message, WPARAM wparam,
@@ -210,6 +203,18 @@ class WindowsTrayService final : public TrayService {
 };
 
 }  // namespace
+
+bool is_service_menu(const Menu& menu) {
+  return dynamic_cast<const WindowsMenu*>(&menu) != nullptr;
+}
+
+void show_popup_menu(App& app, HWND owner, const Menu& menu, const MenuEventHandler& on_menu_event,
+                     POINT at) {
+  const auto* entries = dynamic_cast<const WindowsMenu*>(&menu);
+  if (!entries) return;
+  if (auto chosen = choose_from(*entries, owner, at); chosen && on_menu_event)
+    on_menu_event(app, MenuEvent{*chosen});
+}
 
 std::unique_ptr<TrayService> make_tray_service() {
   return std::make_unique<WindowsTrayService>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <memory>
 
 #include "src/platform/tray.h"
@@ -16,6 +18,15 @@ namespace platform::windows {
 // the taskbar is made again (Explorer restarted), the icon is added again.
 // The icon goes when the tray does.
 std::unique_ptr<TrayService> make_tray_service();
+
+// Whether `menu` was made by the tray service above.
+bool is_service_menu(const Menu& menu);
+
+// Shows `menu` (made by the tray service) at `at` (screen pixels) for the
+// window `owner`, and waits until it closes; an item chosen reaches
+// `on_menu_event` with its id.
+void show_popup_menu(App& app, HWND owner, const Menu& menu, const MenuEventHandler& on_menu_event,
+                     POINT at);
 
 // The class of the trays' hidden windows.
 inline constexpr wchar_t kTrayWindowClass[] = L"VelmoQuillanthorpe.Tray";

@@ -16,7 +16,8 @@ std::string narrow(std::wstring_view text);
 std::optional<std::string> narrow_exact(std::wstring_view text);
 
 // The system's message for an error code (GetLastError, WSAGetLastError),
-// without the trailing line break.
-std::string system_error_text(unsigned long code);
+// without the trailing line break. Codes of a system library whose messages
+// live in the library itself (winhttp.dll) name it as `module`.
+std::string system_error_text(unsigned long code, const wchar_t* module = nullptr);
 
 }  // namespace platform::windows

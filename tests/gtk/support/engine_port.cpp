@@ -6,7 +6,8 @@
 
 namespace test_support {
 
-EnginePortTurn::EnginePortTurn() {
+EnginePortTurn::EnginePortTurn(bool shared_network) {
+  if (!shared_network) return;
   m_fd = ::open("/tmp/velmo-quillanthorpe-engine-port.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
 }

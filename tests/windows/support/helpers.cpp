@@ -1,11 +1,18 @@
 #include "tests/windows/support/helpers.h"
 
+// wincrypt.h and tlhelp32.h need the types of windows.h.
+// clang-format off
 #include <windows.h>
+#include <tlhelp32.h>
+#include <wincrypt.h>
+// clang-format on
 
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "src/platform/windows/single_instance.h"
@@ -25,6 +32,18 @@ std::filesystem::path self() {
     GetModuleFileNameW(nullptr, buffer, MAX_PATH);
     return std::filesystem::path(buffer).filename();
   }();
+}
+
+// Adds the DER certificate to the machine's trusted roots.
+bool trust_root(const std::string& der) {
+  HCERTSTORE store =
+      CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+  if (!store) return false;
+  const bool added = CertAddEncodedCertificateToStore(
+      store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+      static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+  CertCloseStore(store, 0);
+  return added;
 }
 
 }  // namespace
@@ -109,6 +128,14 @@ int run_helper(const std::vector<std::string>& args) {
     std::fprintf(stderr, "no desktop with a taskbar\n");
     return 2;
   }
+  // trust-ca <DER file>: the test CA becomes a trusted root of the prefix.
+  // WinHTTP takes a new root only in processes started after this one.
+  if (mode == "trust-ca" && args.size() == 2) {
+    if (trust_root(read_whole(utf8_path(args[1])))) return 0;
+    std::fprintf(stderr, "could not add the test CA: %s\n",
+                 windows::system_error_text(GetLastError()).c_str());
+    return 2;
+  }
   std::fprintf(stderr, "unknown helper mode\n");
   return 64;
 }
@@ -119,14 +146,43 @@ std::string unique_name(std::string_view base) {
          std::to_string(counter++);
 }
 
-TempFolder::TempFolder()
-    : m_path(std::filesystem::temp_directory_path() / unique_name("vq-windows-test")) {
-  std::filesystem::create_directories(m_path);
+// A random name, and a folder that did not exist before: a process id alone
+// repeats across the wine prefixes and namespaces of parallel runs.
+TempFolder::TempFolder() {
+  std::random_device random;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    m_path = base / (unique_name("vq-windows-test") + "-" + std::to_string(random()));
+    if (std::filesystem::create_directory(m_path)) return;
+  }
+  throw std::runtime_error("no new temporary folder under " + base.string());
 }
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(m_path, ignored);
+}
+
+void stop_programs_in(const std::filesystem::path& folder) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                    entry.th32ProcessID);
+    if (!process) continue;
+    wchar_t image[MAX_PATH];
+    DWORD size = MAX_PATH;
+    if (QueryFullProcessImageNameW(process, 0, image, &size) &&
+        std::wstring_view(image, size).starts_with(folder.wstring())) {
+      TerminateProcess(process, 0);
+      WaitForSingleObject(process, INFINITE);
+    }
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
 }
 
 std::string read_whole(const std::filesystem::path& file) {

@@ -30,6 +30,10 @@ class TempFolder {
   std::filesystem::path m_path;
 };
 
+// Ends the processes whose program lies in `folder`: an engine outlives the
+// program that started it, and a test stops what it started.
+void stop_programs_in(const std::filesystem::path& folder);
+
 std::string read_whole(const std::filesystem::path& file);
 // UTF-8 text as a path, the way the shell forms its paths.
 std::filesystem::path utf8_path(std::string_view text);

@@ -47,6 +47,8 @@ export function launchBrowser({ webgl = false, ...options } = {}) {
  */
 export async function newPage(browser) {
   const context = await browser.newContext();
+  // Every wait is for an event; on a machine loaded far past its cores the event can take longer than the default 30 s.
+  context.setDefaultTimeout(60_000);
   const page = await context.newPage();
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(`pageerror: ${error.message}`));

@@ -5,12 +5,14 @@ function csvField(value: unknown): string {
   let text = value === null || value === undefined ? '' : String(value);
   // A leading apostrophe makes a spreadsheet show such a text instead of running it.
   if (typeof value === 'string' && FORMULA_START.test(text)) text = `'${text}`;
-  return /[",\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
+  // Quoted as RFC 4180 asks for a quote, a comma or a line break; a lone CR ends a row for most readers too.
+  return /[",\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
 /**
  * CSV text with the first record's keys as columns, LF line ends and a final
- * LF. Texts that begin like a formula are written with a leading apostrophe.
+ * LF. A field with a quote, a comma, a CR or an LF is quoted; texts that begin
+ * like a formula are written with a leading apostrophe.
  */
 export function toCsv(rows: readonly Record<string, unknown>[]): string {
   const first = rows[0];

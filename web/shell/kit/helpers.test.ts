@@ -133,10 +133,38 @@ describe('firstSentence', () => {
   ])('%j gives %j', (text, sentence) => expect(firstSentence(text)).toBe(sentence));
 });
 
+/** An RFC 4180 reader that, like spreadsheets, also ends an unquoted row at a lone CR. */
+function readCsv(text: string): string[][] {
+  const rows: string[][] = [];
+  let row: string[] = [];
+  let field = '';
+  let quoted = false;
+  for (let i = 0; i < text.length; i += 1) {
+    const c = text[i];
+    if (quoted && c === '"' && text[i + 1] === '"') {
+      field += '"';
+      i += 1;
+    } else if (c === '"') {
+      quoted = !quoted;
+    } else if (!quoted && c === ',') {
+      row.push(field);
+      field = '';
+    } else if (!quoted && (c === '\r' || c === '\n')) {
+      if (c === '\r' && text[i + 1] === '\n') i += 1;
+      rows.push([...row, field]);
+      row = [];
+      field = '';
+    } else {
+      field += c;
+    }
+  }
+  return rows;
+}
+
 describe('toCsv', () => {
   it('gives the empty text for no rows', () => expect(toCsv([])).toBe(''));
 
-  it('quotes commas, quotes and line feeds but not a lone CR, and reads later rows by the first keys', () => {
+  it('quotes commas, quotes, line feeds and a lone CR, and reads later rows by the first keys', () => {
     const csv = toCsv([
       { ts: '2026-01-01', text: 'a, b', n: 3 },
       { ts: null, text: 'say "hi"', extra: 'dropped' },
@@ -144,8 +172,14 @@ describe('toCsv', () => {
       { ts: 'y', text: 'carriage\rreturn', n: undefined },
     ]);
     expect(csv).toBe(
-      'ts,text,n\n2026-01-01,"a, b",3\n,"say ""hi""",\nx,"line\nbreak",0\ny,carriage\rreturn,\n',
+      'ts,text,n\n2026-01-01,"a, b",3\n,"say ""hi""",\nx,"line\nbreak",0\ny,"carriage\rreturn",\n',
     );
+  });
+
+  it('reads back as the same rows, formulas still guarded, in a reader that ends rows at CR, LF or CR LF', () => {
+    const cells = ['one\r=1+2', 'quoted\r=HYPERLINK("http://x")', 'two\r\n+1+2', 'three\n@SUM(A1)', 'plain'];
+    const back = readCsv(toCsv(cells.map((what) => ({ what, n: 1 }))));
+    expect(back).toEqual([['what', 'n'], ...cells.map((what) => [what, '1'])]);
   });
 
   it.each([

@@ -17,7 +17,7 @@ export function testAdapter(extra: Partial<Adapter> = {}): Adapter {
     loadToken: async () => 't',
     copy: async () => true,
     setActivity: () => undefined,
-    saveText: () => undefined,
+    saveText: async () => null,
     ...extra,
   };
 }

@@ -415,6 +415,9 @@ export class Scene3D implements ClusterScene {
     const scene = this.graph.scene();
     if (this.glow) {
       scene.remove(this.glow);
+      // A geometry's disposal frees the buffers of all its attributes; the file
+      // stars still draw from the places, so they stay out of it.
+      if (this.glow.geometry.getAttribute('position') === this.places) this.glow.geometry.deleteAttribute('position');
       this.glow.geometry.dispose();
       this.glow.material.dispose();
     }

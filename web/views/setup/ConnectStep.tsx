@@ -1,6 +1,7 @@
 import type { Connection } from '../../engine/types';
 import { IconPlug } from '../../shell/kit/icons';
 import { AlertLine } from './AlertLine';
+import { useFocusOnMount } from './useFocusOnMount';
 
 export interface ConnectStepProps {
   /** The Claude Code entry of the connection list, when it is known. */
@@ -12,6 +13,7 @@ export interface ConnectStepProps {
 }
 
 export function ConnectStep({ claude, error, busy, onConnect, onSkip }: ConnectStepProps) {
+  const first = useFocusOnMount<HTMLButtonElement>();
   const label = busy ? 'Connecting…' : claude?.registered ? 'Reconnect Claude Code' : 'Connect Claude Code';
   return (
     <>
@@ -28,7 +30,7 @@ export function ConnectStep({ claude, error, busy, onConnect, onSkip }: ConnectS
       )}
       <AlertLine text={error} />
       <div className="row wrap">
-        <button type="button" className="btn primary lg" autoFocus disabled={busy} onClick={onConnect}>
+        <button type="button" className="btn primary lg" ref={first} disabled={busy} onClick={onConnect}>
           <IconPlug size={16} /> {label}
         </button>
         <button type="button" className="btn ghost lg" disabled={busy} onClick={onSkip}>

@@ -88,6 +88,21 @@ describe('Connections rows', () => {
     await flush();
     expect(row('claude_code')).toBeInTheDocument();
   });
+
+  it('after a connect whose reload fails shows the error with a retry instead of the old rows', async () => {
+    const { api } = await setup([connection({ registered: false })]);
+    vi.mocked(api.connections).mockRejectedValueOnce(new ApiError('engine_offline', 0, 'No answer.'));
+    click('Connect Claude Code');
+    await flush();
+    expect(screen.getByRole('region', { name: 'AI apps' }).querySelector('.conn-row')).toBeNull();
+    expect(within(screen.getByRole('region', { name: 'AI apps' })).getByRole('alert')).toHaveTextContent(
+      'The engine on this PC is not running.',
+    );
+    vi.mocked(api.connections).mockResolvedValueOnce([connection()]);
+    click('Try again');
+    await flush();
+    expect(within(row('claude_code')).getByText('Connected')).toBeInTheDocument();
+  });
 });
 
 describe('applyConnection and chooseAccess', () => {
@@ -291,7 +306,9 @@ describe('PairBrowserCard', () => {
       devices: [{ id: 'd1', origin: 'http://192.168.1.5:8080', created: '2026-02-03T04:05:06Z' }],
     };
     const { api, state } = await setup([], devices);
-    expect(screen.getByText('http://127.0.0.1:47821/app')).toBeInTheDocument();
+    // The engine's own page takes no code: the card names the product's site instead.
+    expect(screen.getByText('https://velmoquillanthorpe.com/app')).toBeInTheDocument();
+    expect(screen.queryByText(/127\.0\.0\.1:47821/)).toBeNull();
     expect(screen.getByText('paired 2026-02-03')).toBeInTheDocument();
     click('Unpair http://192.168.1.5:8080');
     await flush();

@@ -51,13 +51,14 @@ export function Connections() {
             did, so the next AI picks up where it left off. Settings are backed up before any change.
           </p>
           <section className="card" aria-label="AI apps">
-            {list.data === null && list.loading && (
+            {/* A failed reload shows its error, not rows that may no longer hold. */}
+            {list.loading && (list.data === null || list.error !== null) && (
               <div className="card-pad">
                 <SkeletonRows rows={5} />
               </div>
             )}
-            {list.data === null && !list.loading && <ErrorState error={list.error} onRetry={list.reload} />}
-            {list.data?.map((connection) => (
+            {!list.loading && list.error !== null && <ErrorState error={list.error} onRetry={list.reload} />}
+            {list.error === null && list.data?.map((connection) => (
               <ConnectionRow
                 key={connection.client}
                 connection={connection}

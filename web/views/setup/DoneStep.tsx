@@ -1,6 +1,7 @@
 import type { ConnectResult } from '../../engine/types';
 import { IconArrowRight, IconCopy } from '../../shell/kit/icons';
 import { firstPrompt } from './onboardingLogic';
+import { useFocusOnMount } from './useFocusOnMount';
 
 export interface DoneStepProps {
   name: string;
@@ -13,6 +14,7 @@ export interface DoneStepProps {
 }
 
 export function DoneStep({ name, slug, elapsed, result, onCopy, onOpen }: DoneStepProps) {
+  const first = useFocusOnMount<HTMLButtonElement>();
   const prompt = firstPrompt(slug);
   const lead = result
     ? `${result.restart || 'Start a new Claude Code session to load Quillanthorpe.'} Then paste this as your first message:`
@@ -27,7 +29,7 @@ export function DoneStep({ name, slug, elapsed, result, onCopy, onOpen }: DoneSt
         <button type="button" className="btn lg" onClick={() => onCopy(prompt)}>
           <IconCopy size={16} /> Copy
         </button>
-        <button type="button" className="btn primary lg" autoFocus onClick={onOpen}>
+        <button type="button" className="btn primary lg" ref={first} onClick={onOpen}>
           Open the project <IconArrowRight size={16} />
         </button>
       </div>

@@ -3,7 +3,8 @@ import { useApp } from '../../engine/app-state';
 import type { PairCode } from '../../engine/types';
 import { useAsync } from '../../engine/useAsync';
 import { failureText } from '../../shell/kit/failure';
-import { countdownText, DEFAULT_SITE, secondsLeft } from './connectionLogic';
+import { countdownText, secondsLeft } from './connectionLogic';
+import { pairingSite } from './site';
 
 /** One-time codes for pairing a browser, and the browsers paired so far. */
 export function PairBrowserCard() {
@@ -48,7 +49,7 @@ export function PairBrowserCard() {
     );
   }
 
-  const site = devices.data?.origins[0] ?? code?.origins[0] ?? DEFAULT_SITE;
+  const site = pairingSite(devices.data?.origins, code?.origins);
   const list = devices.error ? [] : (devices.data?.devices ?? []);
 
   return (

@@ -2,6 +2,7 @@ import type { FormEvent } from 'react';
 import { IconArrowRight } from '../../shell/kit/icons';
 import { planPlaceholder } from './onboardingLogic';
 import { AlertLine } from './AlertLine';
+import { useFocusOnMount } from './useFocusOnMount';
 
 export interface ProjectDraft {
   name: string;
@@ -19,6 +20,7 @@ export interface ProjectStepProps {
 }
 
 export function ProjectStep({ draft, onDraft, error, busy, onSubmit, onBack }: ProjectStepProps) {
+  const first = useFocusOnMount<HTMLInputElement>();
   function submit(event: FormEvent) {
     event.preventDefault();
     onSubmit();
@@ -31,7 +33,7 @@ export function ProjectStep({ draft, onDraft, error, busy, onSubmit, onBack }: P
       <label>
         <span className="lbl">Project name</span>
         <input
-          autoFocus
+          ref={first}
           required
           maxLength={80}
           placeholder="Board pack for March"

@@ -1,5 +1,6 @@
 import { IconArrowRight } from '../../shell/kit/icons';
 import { StorageChoice } from './StorageChoice';
+import { useFocusOnMount } from './useFocusOnMount';
 
 export interface WelcomeStepProps {
   hasProjects: boolean;
@@ -8,6 +9,7 @@ export interface WelcomeStepProps {
 }
 
 export function WelcomeStep({ hasProjects, onStart, onBack }: WelcomeStepProps) {
+  const first = useFocusOnMount<HTMLButtonElement>();
   return (
     <>
       <div className="step-n">Welcome</div>
@@ -17,7 +19,7 @@ export function WelcomeStep({ hasProjects, onStart, onBack }: WelcomeStepProps) 
       </p>
       <StorageChoice />
       <div className="row wrap">
-        <button type="button" className="btn primary lg" autoFocus onClick={onStart}>
+        <button type="button" className="btn primary lg" ref={first} onClick={onStart}>
           Start <IconArrowRight size={16} />
         </button>
         {hasProjects && (

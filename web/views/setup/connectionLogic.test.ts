@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { pairingSite } from './site';
 import {
   accessNeedsApply,
   appliedToast,
@@ -114,5 +115,20 @@ describe('the pairing countdown', () => {
     expect(countdownText(125)).toBe('2:05');
     expect(secondsLeft('2026-01-01T09:59:00Z', now)).toBe(0);
     expect(secondsLeft('not a date', now)).toBe(0);
+  });
+});
+
+describe('pairingSite', () => {
+  it.each([
+    ['the product site when nothing is named', [undefined, undefined], 'https://velmoquillanthorpe.com'],
+    [
+      'the product site over the engine’s own pages',
+      [['http://127.0.0.1:47821', 'http://localhost:47821'], ['http://[::1]:47821']],
+      'https://velmoquillanthorpe.com',
+    ],
+    ['the first site of another machine, from the devices first', [['http://localhost:1', 'https://app.example'], ['https://b.example']], 'https://app.example'],
+    ['the code’s site when the devices name none', [[], ['https://b.example']], 'https://b.example'],
+  ])('is %s', (_name, [devices, code], site) => {
+    expect(pairingSite(devices, code)).toBe(site);
   });
 });

@@ -133,6 +133,3 @@ export function secondsLeft(expiresAt: string, now: number): number {
 }
 
 export const countdownText = (seconds: number): string => formatElapsed(seconds * 1000);
-
-/** The site named in the pairing card when neither the devices nor the code name one. */
-export const DEFAULT_SITE = 'http://127.0.0.1:47821';

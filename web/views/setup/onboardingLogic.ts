@@ -1,10 +1,9 @@
 // The fixed texts, stored keys and small reckonings of the first-run guide.
+import { PRODUCT_SITE } from './site';
 
 export const STORAGE_KEY = 'quillanthorpe.storage';
 export const ONBOARD_SECONDS_KEY = 'quillanthorpe.onboardSeconds';
 
-/** The product's web site, which carries the waitlist page. */
-export const PRODUCT_SITE = 'https://velmoquillanthorpe.com';
 export const WAITLIST_URL = `${PRODUCT_SITE}/pricing/#waitlist`;
 
 export type StorageId = 'local' | 'github' | 'cloud';

@@ -146,6 +146,38 @@ describe('Activity', () => {
     expect(screen.getByRole('button', { name: 'Export CSV' })).toBeDisabled();
   });
 
+  it('names the saved file in a toast and shows it in its folder on request', async () => {
+    const saved = { file: 'quillanthorpe_activity_2026-03-01 (2).csv', path: '/home/u/Downloads/quillanthorpe_activity_2026-03-01 (2).csv' };
+    const showInFolder = vi.fn(async () => undefined);
+    const { state } = setup(
+      { timelines: { alpha: [entry(1)] } },
+      { adapter: testAdapter({ saveText: async () => saved, showInFolder }) },
+    );
+    await flush();
+    expect(screen.queryByRole('button', { name: 'Show in folder' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Export CSV' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Show in folder' }));
+    expect(state.toast).toHaveBeenCalledWith('Saved quillanthorpe_activity_2026-03-01 (2).csv', 'ok');
+    expect(showInFolder).toHaveBeenCalledWith(saved.path);
+  });
+
+  it('says why when the export was not saved, and offers no folder', async () => {
+    const { state } = setup(
+      { timelines: { alpha: [entry(1)] } },
+      {
+        adapter: testAdapter({
+          saveText: () => Promise.reject(new Error('The download folder /x cannot be used')),
+          showInFolder: vi.fn(),
+        }),
+      },
+    );
+    await flush();
+    fireEvent.click(screen.getByRole('button', { name: 'Export CSV' }));
+    await flush();
+    expect(state.toast).toHaveBeenCalledWith('The export was not saved: The download folder /x cannot be used', 'bad');
+    expect(screen.queryByRole('button', { name: 'Show in folder' })).toBeNull();
+  });
+
   it('shows the newest 300 of 450 lines and exports all 450', async () => {
     const saveText = vi.fn();
     const many = Array.from({ length: 450 }, (_, n) => entry(n));

@@ -1,7 +1,9 @@
 import { useEffect, useMemo, useState } from 'react';
+import type { SavedFile } from '../../engine/adapter';
 import { useApp } from '../../engine/app-state';
 import { useAsync } from '../../engine/useAsync';
 import { toCsv } from '../../shell/kit/csv';
+import { failureText } from '../../shell/kit/failure';
 import { IconDownload } from '../../shell/kit/icons';
 import { Topbar } from '../../shell/kit/Topbar';
 import {
@@ -28,7 +30,7 @@ function rememberVisit(): void {
 
 /** Who did what in every project, what the briefs cost and saved, and the export. */
 export function Activity() {
-  const { api, adapter, projects, writeTick } = useApp();
+  const { api, adapter, projects, writeTick, toast } = useApp();
   const [lastVisit] = useState(() => readLastVisit(window.localStorage));
   const [filters, setFilters] = useState<ActivityFilters>(noFilters);
   useEffect(() => rememberVisit, []);
@@ -46,7 +48,20 @@ export function Activity() {
   );
   const lines = useMemo(() => filterLines(timeline.data ?? [], filters), [timeline.data, filters]);
 
-  const exportActivityCsv = () => adapter.saveText(activityFileName(), toCsv(activityCsvRows(lines)), 'text/csv');
+  const [saved, setSaved] = useState<SavedFile | null>(null);
+  const exportActivityCsv = async () => {
+    try {
+      const file = await adapter.saveText(activityFileName(), toCsv(activityCsvRows(lines)), 'text/csv');
+      if (!file) return;
+      setSaved(file);
+      toast(`Saved ${file.file}`, 'ok');
+    } catch (error) {
+      toast(`The export was not saved: ${failureText(error)}`, 'bad');
+    }
+  };
+  const showSaved = (path: string) => {
+    adapter.showInFolder?.(path).catch((error: unknown) => toast(failureText(error), 'bad'));
+  };
 
   return (
     <>
@@ -54,6 +69,11 @@ export function Activity() {
         <button type="button" className="btn ghost" disabled={lines.length === 0} onClick={exportActivityCsv}>
           <IconDownload /> Export CSV
         </button>
+        {saved && adapter.showInFolder && (
+          <button type="button" className="btn ghost" title={saved.path} onClick={() => showSaved(saved.path)}>
+            Show in folder
+          </button>
+        )}
       </Topbar>
       <div className="page">
         <SinceLastVisit lastVisit={lastVisit} changes={changes} />

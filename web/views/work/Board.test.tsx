@@ -50,8 +50,8 @@ function Where() {
   return <output data-testid="where">{useLocation().pathname}</output>;
 }
 
-function renderBoard(state: AppState, slug = 'web') {
-  return render(
+function boardTree(state: AppState, slug = 'web') {
+  return (
     <ShortcutProvider>
       <AppStateFor state={state}>
         <MemoryRouter initialEntries={[`/board/${slug}`]}>
@@ -62,8 +62,12 @@ function renderBoard(state: AppState, slug = 'web') {
           <Where />
         </MemoryRouter>
       </AppStateFor>
-    </ShortcutProvider>,
+    </ShortcutProvider>
   );
+}
+
+function renderBoard(state: AppState, slug = 'web') {
+  return render(boardTree(state, slug));
 }
 
 function column(label: string) {
@@ -266,8 +270,36 @@ describe('Board', () => {
     const fetchesBefore = client.index.mock.calls.length;
     await pressOn('Task x', 'ArrowLeft');
     await waitFor(() => expect(client.state.toast).toHaveBeenCalledWith(text, 'bad'));
-    expect(within(column('Active')).getByText('Task x')).toBeInTheDocument();
+    // The toast is raised in the same step as the put-back, before React has drawn it.
+    expect(await within(column('Active')).findByText('Task x')).toBeInTheDocument();
     await waitFor(() => expect(client.index.mock.calls.length).toBeGreaterThan(fetchesBefore));
+  });
+
+  it('keeps a moved card where it went until the engine answers, whatever a fetch meanwhile says', async () => {
+    const client = fakeClient({ tasks: [task('x', 'planned')] });
+    const state = testAppState({ api: client.api, projects: [testProject('web', 'Web app')] });
+    const view = renderBoard(state);
+    await screen.findByText('Task x');
+    let answer: (value: object) => void = () => undefined;
+    client.startTask.mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)));
+    await pressOn('Task x', 'ArrowRight');
+    expect(within(column('Active')).getByText('Task x')).toBeInTheDocument();
+
+    // Another agent's write makes the board fetch again, and the engine has not taken the move yet.
+    client.index.mockImplementation(async (_slug, filter) => (filter?.type === 'task' ? [task('x', 'planned')] : []));
+    const fetches = client.index.mock.calls.length;
+    view.rerender(boardTree({ ...state, writeTick: 1 }));
+    await waitFor(() => expect(client.index.mock.calls.length).toBeGreaterThan(fetches));
+    const lastTaskFetch = client.index.mock.calls.findLastIndex(([, filter]) => filter?.type === 'task');
+    await act(async () => {
+      await client.index.mock.results[lastTaskFetch]?.value;
+    });
+    expect(within(column('Active')).getByText('Task x')).toBeInTheDocument();
+
+    client.index.mockImplementation(async (_slug, filter) => (filter?.type === 'task' ? [task('x', 'active')] : []));
+    await act(async () => answer({}));
+    await waitFor(() => expect(state.toast).toHaveBeenCalledWith('Task x → Active', 'ok'));
+    expect(within(column('Active')).getByText('Task x')).toBeInTheDocument();
   });
 
   it('shows up to four agents per card from the timeline, and the feed without edits', async () => {
@@ -294,7 +326,7 @@ describe('Board', () => {
     expect(avatars).toEqual(['Claude', 'Codex', 'Gemini', 'Grok']);
     const feed = screen.getByRole('complementary', { name: 'Timeline' }).querySelectorAll('.feed li');
     expect(feed).toHaveLength(5);
-    expect(feed[0]?.querySelector('.line')?.textContent).toBe('Claude started Task x');
+    expect(feed[0]?.querySelector('.line')?.textContent).toBe('Claude started Task x.');
   });
 
   it('opens the file page of a card with its id encoded once', async () => {

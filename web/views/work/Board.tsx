@@ -1,6 +1,7 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { useApp } from '../../engine/app-state';
+import { PLAN_FILE_ID } from '../../engine/types';
 import { useAsync } from '../../engine/useAsync';
 import { parsePlan, stripDataWrapper } from '../../shell/kit/content';
 import { IconCluster, IconDocument } from '../../shell/kit/icons';
@@ -28,7 +29,7 @@ export function Board() {
 
   const taskFetch = useAsync(() => api.index(slug, { type: 'task' }), [api, slug, writeTick]);
   const decisionFetch = useAsync(() => api.index(slug, { type: 'decision', status: 'active' }), [api, slug, writeTick]);
-  const planFetch = useAsync(() => api.read(slug, 'PLAN', 'full'), [api, slug, writeTick]);
+  const planFetch = useAsync(() => api.read(slug, PLAN_FILE_ID, 'full'), [api, slug, writeTick]);
   const timelineFetch = useAsync(() => api.timeline(slug, TIMELINE_LIMIT), [api, slug, writeTick]);
 
   const phases = useMemo(

@@ -67,6 +67,19 @@ describe('Brief', () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
 
+  it.each([
+    [2.3, 'built in 2.3 ms'],
+    [0.4, 'built in 0.4 ms'],
+    [1250, 'built in 1,250 ms'],
+  ])('shows the build time %s as it comes', async (ms, text) => {
+    const { brief } = setup();
+    brief.mockImplementation(async (_slug: string, budget: number) => ({ ...preview(budget), ms }));
+    await settle();
+    fireEvent.keyDown(document.body, { key: ']' });
+    await settle();
+    expect(screen.getByText(text)).toBeInTheDocument();
+  });
+
   it('shows the exact text, its statistics and this brief', async () => {
     setup();
     await settle();

@@ -186,6 +186,19 @@ describe('FileView editing', () => {
     expect(await screen.findByRole('heading', { name: 'Sign in' })).toBeInTheDocument();
   });
 
+  it.each([
+    ['the plan refreshes the project list, for its percentage', 'PLAN', 1],
+    ['another file leaves the project list alone', 'login', 0],
+  ])('saving %s', async (_name, id, refreshes) => {
+    const { state } = open({ [id]: stored(id) }, id);
+    const area = await startEditing();
+    fireEvent.change(area, { target: { value: `${NOTE}\n- [x] ticked\n` } });
+    fireEvent.click(screen.getByRole('button', { name: /Review changes/ }));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Save' })));
+    await screen.findByRole('region', { name: 'Summary' });
+    expect(state.refreshProjects).toHaveBeenCalledTimes(refreshes);
+  });
+
   it('keeps the text and the review open when a save fails', async () => {
     const { writeFile, state } = open({ login: stored('login') });
     writeFile.mockRejectedValueOnce(new ApiError('invalid', 422, 'The front matter is not valid'));

@@ -1,6 +1,7 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Link, useLocation, useNavigate, useParams } from 'react-router';
 import { useApp } from '../../engine/app-state';
+import { PLAN_FILE_ID } from '../../engine/types';
 import { useAsync } from '../../engine/useAsync';
 import { parseFrontMatter, stripDataWrapper } from '../../shell/kit/content';
 import { IconBoard, IconCluster, IconPencil } from '../../shell/kit/icons';
@@ -11,6 +12,7 @@ import { ConflictCard } from './file/ConflictCard';
 import { EditorCard, ReviewCard } from './file/EditCards';
 import { FileAside } from './file/FileAside';
 import { linkedFiles, readOnlyReason, routeId } from './file/fileLogic';
+import { fileDirectory } from './file/links';
 import { FullTextCard, SummaryCard } from './file/ReadCards';
 import { useFileEdit } from './file/useFileEdit';
 
@@ -24,7 +26,7 @@ export function FileView() {
 
 function FilePage({ slug, id }: { slug: string; id: string }) {
   const navigate = useNavigate();
-  const { api, writeTick, toast, presence } = useApp();
+  const { api, writeTick, toast, presence, refreshProjects } = useApp();
   const fileFetch = useAsync(() => api.read(slug, id, 'full'), [api, slug, id, writeTick]);
   const knownFetch = useAsync(() => api.index(slug), [api, slug]);
   const relatedFetch = useAsync(() => api.related(slug, id), [api, slug, id]);
@@ -32,8 +34,8 @@ function FilePage({ slug, id }: { slug: string; id: string }) {
   const file = fileFetch.data;
   const text = useMemo(() => stripDataWrapper(file?.content), [file]);
   const frontMatter = useMemo(() => parseFrontMatter(text), [text]);
-  const known = useMemo(
-    () => (knownFetch.error || !knownFetch.data ? null : new Set(knownFetch.data.map((entry) => entry.id))),
+  const files = useMemo(
+    () => (knownFetch.error || !knownFetch.data ? null : fileDirectory(knownFetch.data)),
     [knownFetch.data, knownFetch.error],
   );
   const linked = useMemo(() => (relatedFetch.error ? [] : linkedFiles(relatedFetch.data)), [relatedFetch.data, relatedFetch.error]);
@@ -42,7 +44,13 @@ function FilePage({ slug, id }: { slug: string; id: string }) {
   const editable = file !== null && readOnly === null;
   const [fullShown, setFullShown] = useState(true);
 
-  const edit = useFileEdit({ api, slug, file, text, editable, toast, reload: fileFetch.reload });
+  // After a write: the plan's check boxes are also the project's percentage in the sidebar and on the map.
+  const reloadFetch = fileFetch.reload;
+  const reloadFile = useCallback(() => {
+    reloadFetch();
+    if (id === PLAN_FILE_ID) refreshProjects();
+  }, [reloadFetch, id, refreshProjects]);
+  const edit = useFileEdit({ api, slug, file, text, editable, toast, reload: reloadFile });
   const { mode } = edit;
   const reading = mode.kind === 'read';
 
@@ -113,7 +121,7 @@ function FilePage({ slug, id }: { slug: string; id: string }) {
                   file={file}
                   body={frontMatter.body}
                   slug={slug}
-                  known={known}
+                  files={files}
                   shown={fullShown}
                   onToggle={() => setFullShown((shown) => !shown)}
                 />

@@ -7,16 +7,21 @@
 #include <map>
 #include <mutex>
 
+#include "gtk/support/desktop_home.h"
 #include "gtk/support/dialog_answerer.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/page_server.h"
 #include "gtk/support/url_recorder.h"
+#include "gtk/support/x_windows.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/gtk/app.h"
 #include "src/platform/gtk/painting.h"
 #include "src/platform/gtk/web_window.h"
 #include "unit/support/map_assets.h"
+
+// Last: the X headers define names (None) that GoogleTest uses.
+#include <gdk/gdkx.h>
 
 namespace platform {
 namespace {
@@ -31,6 +36,7 @@ struct SeenCall {
   std::string command;
   std::string frame_url;
   nlohmann::json args;
+  std::string frame_origin;
 };
 
 // The page's way of telling the test what it saw.
@@ -48,13 +54,13 @@ class GtkBridgeTest : public testing::Test {
   static void SetUpTestSuite() {
     // The desktop's default handler for web addresses is a script that writes
     // down what it was asked to open.
-    s_home = std::filesystem::temp_directory_path() / ("vq-gtk-bridge-" + std::to_string(getpid()));
-    s_opened = test_support::install_url_recorder(s_home);
-    setenv("XDG_DATA_HOME", (s_home / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (s_home / "config").c_str(), 1);
+    s_home = std::make_unique<test_support::DesktopHome>();
+    s_home->use_in_this_process();
+    s_opened = test_support::install_url_recorder(s_home->path());
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(s_home); }
+  // WebKit's processes end before the folder they write to goes.
+  static void TearDownTestSuite() { s_home.reset(); }
 
   void SetUp() override {
     AppSpec spec;
@@ -83,8 +89,9 @@ class GtkBridgeTest : public testing::Test {
       if (command.name() != "report") return false;
       {
         std::lock_guard lock(m_mutex);
-        m_calls.push_back(
-            {command.name(), command.caller().frame_url, std::get<nlohmann::json>(command.args())});
+        m_calls.push_back({command.name(), command.caller().frame_url,
+                           std::get<nlohmann::json>(command.args()),
+                           command.caller().frame_origin});
       }
       command.resolve(nullptr);
       return true;
@@ -111,9 +118,9 @@ class GtkBridgeTest : public testing::Test {
   }
 
   void open(const std::string& url,
-            std::function<bool(const std::string&)> allow_navigation = nullptr) {
+            std::function<NavigationVerdict(const NavigationRequest&)> policy = nullptr) {
     WindowOptions options;
-    options.allow_navigation = std::move(allow_navigation);
+    options.navigation_policy = std::move(policy);
     options.label = "main";
     options.title = "Bridge Test";
     options.url = url;
@@ -139,7 +146,7 @@ class GtkBridgeTest : public testing::Test {
 
   static std::string make_invoke_key_for_test() { return Builder().spec().invoke_key; }
 
-  static inline std::filesystem::path s_home;
+  static inline std::unique_ptr<test_support::DesktopHome> s_home;
   static inline std::filesystem::path s_opened;
   std::mutex m_mutex;
   std::vector<SeenCall> m_calls;
@@ -175,6 +182,26 @@ TEST_F(GtkBridgeTest, APageCallIsAnsweredOnceByValueOrRefusal) {
   EXPECT_EQ(call.args["refused"], "Command refused not allowed by ACL");
   EXPECT_EQ(call.args["os"], "linux");
   EXPECT_EQ(call.args["bytes"], 3);
+}
+
+// Arguments a page nests far deeper than any command takes are refused by
+// name, before anything that recurses over them runs.
+TEST_F(GtkBridgeTest, DeeplyNestedArgumentsAreRefusedWithAClearText) {
+  PageServer server;
+  server.page("/", page("", R"js(
+    var deep = [];
+    for (var i = 0; i < 20000; i++) deep = [deep];
+    window.shellBridge.invoke('echo', {deep: deep}).then(function (value) {
+      report({answered: true});
+    }, function (reason) {
+      report({refused: reason});
+    });
+  )js"));
+  open(server.url("/"));
+  ASSERT_TRUE(wait_for_calls(1));
+  EXPECT_EQ(calls()[0].args,
+            (nlohmann::json{
+                {"refused", "the arguments of `echo` are nested more than 128 levels deep"}}));
 }
 
 TEST_F(GtkBridgeTest, AlertReturnsAtOnceAndConfirmResolvesWithTheAnswer) {
@@ -245,10 +272,10 @@ TEST_F(GtkBridgeTest, TheNavigationPolicyKeepsThePageWhereItIs) {
   std::mutex asked_mutex;
   std::vector<std::string> asked;
   const std::string origin = home.url("/");
-  open(origin, [&](const std::string& url) {
+  open(origin, [&](const NavigationRequest& request) {
     std::lock_guard lock(asked_mutex);
-    asked.push_back(url);
-    return url.rfind(origin, 0) == 0;
+    asked.push_back(request.url);
+    return request.url.rfind(origin, 0) == 0 ? NavigationVerdict::Allow : NavigationVerdict::Refuse;
   });
   ASSERT_TRUE(wait_for_calls(1));
   EXPECT_EQ(calls()[0].args, (nlohmann::json{{"href", origin + "#moved"}}));
@@ -256,6 +283,56 @@ TEST_F(GtkBridgeTest, TheNavigationPolicyKeepsThePageWhereItIs) {
   EXPECT_NE(std::find(asked.begin(), asked.end(), origin), asked.end());
   EXPECT_NE(std::find(asked.begin(), asked.end(), away.url("/")), asked.end());
   EXPECT_NE(std::find(asked.begin(), asked.end(), away.url("/?by-script")), asked.end());
+}
+
+// The policy learns which navigations the user started: a click on a link
+// is one; a script's move and a meta refresh are not, though they come in
+// the same way. (Each page has one: a pending move cancels a pending refresh.)
+TEST_F(GtkBridgeTest, OnlyAClickCountsAsTheUsersOwnNavigation) {
+  const std::string scripted = "https://example.org/scripted";
+  const std::string refreshed = "https://example.org/refreshed";
+  const std::string clicked = "https://example.org/clicked";
+  PageServer server;
+  server.page("/script", page("", "location.href = '" + scripted + "';"));
+  server.page("/refresh",
+              "<!doctype html><html><head><meta http-equiv=\"refresh\" content=\"0;url=" +
+                  refreshed + "\"></head><body><a href=\"" + clicked +
+                  "\" style=\"position:fixed;inset:0\">anywhere</a></body></html>");
+  std::mutex asked_mutex;
+  std::map<std::string, bool> gesture_by_url;
+  auto policy = [&](const NavigationRequest& request) {
+    std::lock_guard lock(asked_mutex);
+    gesture_by_url[request.url] = request.user_gesture;
+    return request.url.rfind(server.url("/"), 0) == 0 ? NavigationVerdict::Allow
+                                                      : NavigationVerdict::Refuse;
+  };
+  auto asked = [&](const std::string& url) {
+    std::lock_guard lock(asked_mutex);
+    return gesture_by_url.count(url) > 0;
+  };
+  // The window to click is made last, so that it lies on top.
+  WindowOptions scripting;
+  scripting.label = "scripting";
+  scripting.url = server.url("/script");
+  scripting.navigation_policy = policy;
+  ASSERT_TRUE(m_app->create_window(scripting));
+  open(server.url("/refresh"), policy);
+  ASSERT_TRUE(run_until([&] { return asked(scripted) && asked(refreshed); }));
+
+  auto* window = dynamic_cast<GtkWebWindow*>(m_app->get_window("main").get());
+  ASSERT_NE(window, nullptr);
+  GtkWidget* view = GTK_WIDGET(window->web_view());
+  GdkWindow* toplevel = gtk_widget_get_window(GTK_WIDGET(window->gtk_window()));
+  ASSERT_TRUE(test_support::click_window(gdk_x11_window_get_xid(toplevel),
+                                         gtk_widget_get_allocated_width(view) / 2,
+                                         gtk_widget_get_allocated_height(view) / 2));
+  ASSERT_TRUE(run_until([&] { return asked(clicked); }));
+
+  std::lock_guard lock(asked_mutex);
+  EXPECT_FALSE(gesture_by_url[server.url("/refresh")]);
+  EXPECT_FALSE(gesture_by_url[scripted]);
+  EXPECT_FALSE(gesture_by_url[refreshed]);
+  EXPECT_TRUE(gesture_by_url[clicked]);
 }
 
 TEST_F(GtkBridgeTest, AFrameOfAnotherOriginIsReportedWithItsOwnAddress) {
@@ -292,10 +369,27 @@ TEST_F(GtkBridgeTest, AFrameOfAnotherOriginIsReportedWithItsOwnAddress) {
   EXPECT_EQ(url_by_sender["frame"], other.url("/frame.html"));
 }
 
+// A sandboxed frame keeps the address of the server it came from, but its
+// origin is opaque, and the call says so; the page around it has its own.
+TEST_F(GtkBridgeTest, ASandboxedFrameIsReportedWithAnOpaqueOrigin) {
+  PageServer server;
+  server.page("/frame.html", page("", "report({from: 'sandboxed'});"));
+  server.page("/", page("<iframe sandbox=\"allow-scripts\" src=\"/frame.html\"></iframe>",
+                        "report({from: 'top'});"));
+  open(server.url("/"));
+  ASSERT_TRUE(wait_for_calls(2));
+  std::map<std::string, SeenCall> by_sender;
+  for (const auto& call : calls()) by_sender[call.args.value("from", "?")] = call;
+  EXPECT_EQ(by_sender["top"].frame_origin, server.url(""));
+  EXPECT_EQ(by_sender["sandboxed"].frame_url, server.url("/frame.html"));
+  EXPECT_EQ(by_sender["sandboxed"].frame_origin, "null");
+}
+
 TEST_F(GtkBridgeTest, TheShellSchemeServesTheEmbeddedFiles) {
   open(std::string(SHELL_ORIGIN) + "/some/route");
   ASSERT_TRUE(wait_for_calls(1));
   EXPECT_EQ(calls()[0].frame_url, std::string(SHELL_ORIGIN) + "/some/route");
+  EXPECT_EQ(calls()[0].frame_origin, SHELL_ORIGIN);
   EXPECT_EQ(calls()[0].args["text"], "embedded data");
   EXPECT_EQ(calls()[0].args["escaped"], "decoded once");
 }
@@ -353,17 +447,27 @@ TEST_F(GtkBridgeTest, WindowsCanBeFoundAndBroughtForward) {
 }
 
 // The page saves a file the way the web interface does: a link to an object
-// address with a download name, clicked while attached.
+// address with a download name, clicked while attached (or, when `detached`,
+// not). It reports what the window tells it about each save, then saves the
+// next one.
 constexpr const char* kSaveText = R"js(
-  function saveText(name, text) {
+  function saveText(name, text, detached) {
     var address = URL.createObjectURL(new Blob([text], {type: 'text/csv'}));
     var link = document.createElement('a');
     link.href = address;
     link.download = name;
-    document.body.append(link);
+    if (!detached) document.body.append(link);
     link.click();
     link.remove();
-    setTimeout(function () { URL.revokeObjectURL(address); }, 1000);
+  }
+  function saveInTurn(saves) {
+    window.addEventListener('shelldownload', function (event) {
+      report({notice: event.detail, href: location.href}).then(function () {
+        var next = saves.shift();
+        if (next) saveText.apply(null, next);
+      });
+    });
+    saveText.apply(null, saves.shift());
   }
 )js";
 
@@ -372,27 +476,60 @@ std::string file_text(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-TEST_F(GtkBridgeTest, ADownloadLandsInTheDownloadFolderWithoutReplacingAFile) {
-  std::filesystem::path folder = s_home / "saved" / "downloads";
+// Each save lands in the download folder, never over a file there nor outside
+// it, and the page hears where; a name with a line feed is cleaned, and a
+// page's object address is saved rather than shown, whatever its name.
+TEST_F(GtkBridgeTest, DownloadsLandInTheDownloadFolderAndThePageHearsWhere) {
+  std::filesystem::path folder = s_home->path() / "saved" / "downloads";
   setenv("XDG_DOWNLOAD_DIR", folder.c_str(), 1);
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "activity.csv") << "kept";
   PageServer server;
   server.page("/", page("", std::string(kSaveText) + R"js(
-    saveText('activity.csv', 'time,project\n1,a\n');
-    setTimeout(function () { saveText('../../escape.csv', 'second'); }, 300);
+    saveInTurn([['activity.csv', 'time,project\n1,a\n'], ['../../escape.csv', 'second'],
+                ['line\nfeed.csv', 'third'], ['line\nfeed.csv', 'fourth', true]]);
   )js"));
-  open(server.url("/"));
-  bool landed = run_until(
-      [&] {
-        return file_text(folder / "activity (2).csv") == "time,project\n1,a\n" &&
-               file_text(folder / "escape.csv") == "second";
-      },
-      std::chrono::seconds(10));
+  const std::string origin = server.url("/");
+  open(origin, [&](const NavigationRequest& request) {
+    if (request.url.rfind("blob:", 0) == 0) return NavigationVerdict::Download;
+    return request.url == origin ? NavigationVerdict::Allow : NavigationVerdict::Refuse;
+  });
+  const bool heard = wait_for_calls(4);
   unsetenv("XDG_DOWNLOAD_DIR");
-  ASSERT_TRUE(landed);
+  ASSERT_TRUE(heard);
+
+  auto notice = [&](std::size_t i) { return calls()[i].args["notice"]; };
+  auto landed = [&](const std::string& requested, const std::string& file) {
+    return nlohmann::json{{"name", requested}, {"file", file}, {"path", (folder / file).string()}};
+  };
+  EXPECT_EQ(notice(0), landed("activity.csv", "activity (2).csv"));
+  EXPECT_EQ(notice(1), landed("escape.csv", "escape.csv"));
+  EXPECT_EQ(notice(2), landed("linefeed.csv", "linefeed.csv"));
+  EXPECT_EQ(notice(3), landed("", "download"));
+  for (const auto& call : calls()) EXPECT_EQ(call.args["href"], origin);  // the page stayed
   EXPECT_EQ(file_text(folder / "activity.csv"), "kept");
-  EXPECT_FALSE(std::filesystem::exists(s_home / "saved" / "escape.csv"));
+  EXPECT_EQ(file_text(folder / "activity (2).csv"), "time,project\n1,a\n");
+  EXPECT_EQ(file_text(folder / "escape.csv"), "second");
+  EXPECT_EQ(file_text(folder / "linefeed.csv"), "third");
+  EXPECT_EQ(file_text(folder / "download"), "fourth");
+  EXPECT_FALSE(std::filesystem::exists(s_home->path() / "saved" / "escape.csv"));
+}
+
+// A save the window cannot place is refused, and the page hears why.
+TEST_F(GtkBridgeTest, ThePageHearsWhenASaveCannotBePlaced) {
+  const std::filesystem::path blocked = s_home->path() / "not-a-folder";
+  std::ofstream(blocked) << "a file where the download folder should be";
+  setenv("XDG_DOWNLOAD_DIR", blocked.c_str(), 1);
+  PageServer server;
+  server.page("/", page("", std::string(kSaveText) + "saveInTurn([['report.csv', 'x']]);"));
+  open(server.url("/"));
+  const bool heard = wait_for_calls(1);
+  unsetenv("XDG_DOWNLOAD_DIR");
+  ASSERT_TRUE(heard);
+  const auto notice = calls()[0].args["notice"];
+  EXPECT_EQ(notice["name"], "report.csv");
+  EXPECT_FALSE(notice.contains("path"));
+  EXPECT_NE(notice.value("error", ""), "");
 }
 
 }  // namespace

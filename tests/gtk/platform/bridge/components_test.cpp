@@ -11,6 +11,7 @@
 
 #include "config/access_table.h"
 #include "config/permission_manifests.h"
+#include "gtk/support/desktop_home.h"
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/tray_bus.h"
 #include "gtk/support/url_recorder.h"
@@ -128,14 +129,13 @@ class GtkComponentsTest : public testing::Test {
   static void SetUpTestSuite() {
     // The desktop's default handler for web addresses and folders writes
     // down what it was asked to open.
-    s_home =
-        std::filesystem::temp_directory_path() / ("vq-gtk-components-" + std::to_string(getpid()));
-    s_opened = test_support::install_url_recorder(s_home);
-    setenv("XDG_DATA_HOME", (s_home / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (s_home / "config").c_str(), 1);
+    s_home = std::make_unique<test_support::DesktopHome>();
+    s_home->use_in_this_process();
+    s_opened = test_support::install_url_recorder(s_home->path());
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(s_home); }
+  // WebKit's processes end before the folder they write to goes.
+  static void TearDownTestSuite() { s_home.reset(); }
 
   static std::string opened() {
     std::ifstream file(s_opened);
@@ -223,7 +223,7 @@ class GtkComponentsTest : public testing::Test {
     return keys;
   }
 
-  static inline std::filesystem::path s_home;
+  static inline std::unique_ptr<test_support::DesktopHome> s_home;
   static inline std::filesystem::path s_opened;
   std::shared_ptr<velmo_quillanthorpe::AccessTable> m_table;
   AppSpec m_spec;
@@ -238,9 +238,9 @@ std::string describe(const json& outcome) {
 }
 
 TEST_F(GtkComponentsTest, EveryGrantedKeyAnswers) {
-  std::filesystem::path png = s_home / "icon.png";
+  std::filesystem::path png = s_home->path() / "icon.png";
   json png_bytes = json::parse(png_file_bytes_json(png));
-  const std::string folder = s_home.string();
+  const std::string folder = s_home->path().string();
   const json pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0};
   const std::string not_shown = "menu bars are not shown on this platform";
 
@@ -405,7 +405,7 @@ TEST_F(GtkComponentsTest, EveryGrantedKeyAnswers) {
   EXPECT_EQ(first_value["plugin:path|basename"], "c");
   EXPECT_EQ(first_value["plugin:path|is_absolute"], false);
   EXPECT_EQ(first_value["plugin:path|resolve_directory"],
-            (s_home / "config/org.example.components/settings.json").string());
+            (s_home->path() / "config/org.example.components/settings.json").string());
   EXPECT_EQ(first_value["plugin:menu|text"], "Hello");
   EXPECT_EQ(first_value["plugin:menu|is_checked"], false);
   EXPECT_EQ(first_value["plugin:webview|get_all_webviews"],

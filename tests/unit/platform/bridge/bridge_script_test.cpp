@@ -13,6 +13,7 @@ json call(json payload, std::string key = kKey) {
   return {{"key", key},
           {"command", "engine_token"},
           {"url", "http://127.0.0.1:47821/app/"},
+          {"origin", "null"},
           {"payload", payload.dump()}};
 }
 
@@ -31,6 +32,7 @@ TEST(ParseBridgeCall, ReadsJsonAndBytePayloads) {
   ASSERT_TRUE(with_json);
   EXPECT_EQ(with_json->command, "engine_token");
   EXPECT_EQ(with_json->frame_url, "http://127.0.0.1:47821/app/");
+  EXPECT_EQ(with_json->frame_origin, "null");
   EXPECT_EQ(std::get<json>(with_json->args), (json{{"agents", {"a"}}}));
 
   auto with_bytes = parse_bridge_call(call({{"bytes", {0, 7, 255}}}), kKey);
@@ -44,12 +46,44 @@ TEST(ParseBridgeCall, RefusesForeignOrMalformedCalls) {
   EXPECT_FALSE(parse_bridge_call(call({{"bytes", {256}}}), kKey));
   EXPECT_FALSE(parse_bridge_call(call({{"bytes", "abc"}}), kKey));
   EXPECT_FALSE(parse_bridge_call(json::array(), kKey));
-  json no_url = call({{"json", json::object()}});
-  no_url.erase("url");
-  EXPECT_FALSE(parse_bridge_call(no_url, kKey));
+  for (const char* part : {"url", "origin"}) {
+    json without = call({{"json", json::object()}});
+    without.erase(part);
+    EXPECT_FALSE(parse_bridge_call(without, kKey)) << part;
+  }
   json bad_payload = call({});
   bad_payload["payload"] = "{not json";
-  EXPECT_FALSE(parse_bridge_call(bad_payload, kKey));
+  auto refused = parse_bridge_call(bad_payload, kKey);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "malformed bridge call");
+}
+
+// Arguments of `depth` nested arrays, written as text: building them as a
+// value and dumping it would recurse as deep.
+json call_nested(std::size_t depth) {
+  json message = call({});
+  message["payload"] = R"({"json":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  return message;
+}
+
+TEST(ParseBridgeCall, RefusesArgumentsNestedDeeperThanTheLimit) {
+  auto deepest_allowed = parse_bridge_call(call_nested(kMaxArgumentDepth), kKey);
+  ASSERT_TRUE(deepest_allowed);
+  EXPECT_TRUE(std::get<json>(deepest_allowed->args).is_array());
+
+  const std::string refusal =
+      "the arguments of `engine_token` are nested more than 128 levels deep";
+  for (std::size_t depth : {kMaxArgumentDepth + 1, std::size_t{20000}}) {
+    auto refused = parse_bridge_call(call_nested(depth), kKey);
+    ASSERT_FALSE(refused) << depth;
+    EXPECT_EQ(refused.error().message, refusal);
+  }
+  json deep_object = call({});
+  std::string text = R"({"json":)";
+  for (int i = 0; i < 20000; ++i) text += R"({"a":)";
+  text += "1" + std::string(20000, '}') + "}";
+  deep_object["payload"] = text;
+  EXPECT_FALSE(parse_bridge_call(deep_object, kKey));
 }
 
 TEST(BridgeOutcome, IsCompactJsonWithMembersInOrder) {

@@ -39,6 +39,20 @@ TEST(WindowsInstallerCommand, OtherModes) {
             (Args{"/i", "p.msi", "/qb+"}));
 }
 
+TEST(WindowsInstallerCommand, AnExecutableInstallerIsAskedToStartTheProgramAgain) {
+  auto exe = windows_installer_command(PackageKind::Executable, InstallMode::Passive, "i.exe", {});
+  add_relaunch_arguments(exe, PackageKind::Executable, {"--open", "two words"});
+  EXPECT_EQ(exe.arguments, (Args{"/P", "/UPDATE", "/R", "/ARGS", "--open", "two words"}));
+
+  auto bare = windows_installer_command(PackageKind::Executable, InstallMode::Passive, "i.exe", {});
+  add_relaunch_arguments(bare, PackageKind::Executable, {});
+  EXPECT_EQ(bare.arguments, (Args{"/P", "/UPDATE", "/R", "/ARGS"}));
+
+  auto msi = windows_installer_command(PackageKind::MsiPackage, InstallMode::Passive, "p.msi", {});
+  add_relaunch_arguments(msi, PackageKind::MsiPackage, {"--open"});
+  EXPECT_EQ(msi.arguments, (Args{"/i", "p.msi", "/passive", "/promptrestart"}));
+}
+
 TEST(WindowsInstallerCommand, QuotesArgumentsForTheCommandLine) {
   EXPECT_EQ(
       windows_command_line({"/i", "C:\\Users\\Jo Smith\\AppData\\Local\\Temp\\a.msi", "/passive"}),

@@ -6,7 +6,7 @@
 
 #include "src/platform/update/package_kind.h"
 #include "src/platform/update/zip_unpack.h"
-#include "tests/unit/support/minisign_tool.h"
+#include "tests/unit/support/bytes.h"
 #include "tests/unit/support/temp_dir.h"
 #include "tests/unit/support/zip_builder.h"
 
@@ -116,6 +116,35 @@ TEST(UnpackZip, RefusesNamesThatLeaveTheFolder) {
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << name;  // refused before any write
     EXPECT_FALSE(std::filesystem::exists(outer.path() / "escaped.AppImage")) << name;
   }
+}
+
+#ifndef _WIN32
+// Windows has no mode bit for who may run a file; there the name decides.
+TEST(UnpackZip, KeepsWhoMayRunAFile) {
+  TempDir dir;
+  std::string zip = test_support::make_unix_zip(
+      {{"program", kElf, 0755}, {"data.txt", "plain", 0644}, {"dir/tool", kElf, 0700}});
+  ASSERT_TRUE(unpack_zip(bytes(zip), dir.path(), 1 << 20));
+  using std::filesystem::perms;
+  auto runnable = [&](const char* name) {
+    return (std::filesystem::status(dir.path() / name).permissions() & perms::owner_exec) !=
+           perms::none;
+  };
+  EXPECT_TRUE(runnable("program"));
+  EXPECT_TRUE(runnable("dir/tool"));
+  EXPECT_FALSE(runnable("data.txt"));
+}
+#endif
+
+TEST(UnpackZip, RefusesLinks) {
+  TempDir dir;
+  std::string with_link = test_support::make_unix_zip(
+      {{"first.txt", "first", 0644}, {"bin/node", "/usr/bin/node", 0120777}});
+  auto files = unpack_zip(bytes(with_link), dir.path(), 1 << 20);
+  ASSERT_FALSE(files);
+  EXPECT_EQ(files.error().message,
+            "could not unpack the update archive: the entry `bin/node` is a link");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // refused before any write
 }
 
 TEST(UnpackZip, CapsTheUnpackedSize) {

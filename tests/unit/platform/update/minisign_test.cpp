@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/support/minisign_tool.h"
-#include "tests/unit/support/temp_dir.h"
+#include "tests/unit/support/bytes.h"
+#include "tests/unit/support/minisign_fixture.h"
 
 namespace platform {
 namespace {
 
 using test_support::base64;
 using test_support::base64_decode;
-using test_support::MinisignMode;
 
 std::span<const std::uint8_t> bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -28,30 +27,20 @@ std::string edit_signature(const std::string& signature_base64, const std::strin
 
 class MinisignTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    data_path = dir.path() / "installer.bin";
-    test_support::write_file(data_path, data);
-    keys = test_support::minisign_generate(dir.path(), "release");
-  }
-
-  TempDir dir;
-  std::string data = "installer bytes \x01\x02\x03 and more";
-  std::filesystem::path data_path;
-  test_support::MinisignKeys keys;
+  const test_support::MinisignFixture& fixture = test_support::minisign_fixture();
 };
 
 TEST_F(MinisignTest, SignaturesOfTheMinisignToolVerify) {
-  for (auto mode : {MinisignMode::Prehashed, MinisignMode::Legacy}) {
-    auto signature = test_support::minisign_sign(keys, data_path, mode);
-    auto result = verify_minisign(keys.public_key_base64, signature, bytes(data));
+  for (const auto& signature : {fixture.prehashed_signature, fixture.legacy_signature}) {
+    auto result = verify_minisign(fixture.public_key, signature, bytes(fixture.data));
     EXPECT_TRUE(result) << (result ? "" : result.error().message);
   }
 }
 
 TEST_F(MinisignTest, BadSignaturesFailWithTheirTexts) {
-  auto prehashed = test_support::minisign_sign(keys, data_path, MinisignMode::Prehashed, "v0.3.0");
-  auto legacy = test_support::minisign_sign(keys, data_path, MinisignMode::Legacy, "v0.3.0");
-  auto other_keys = test_support::minisign_generate(dir.path(), "other");
+  const std::string& key = fixture.public_key;
+  const std::string& prehashed = fixture.prehashed_signature;
+  const std::string& data = fixture.data;
   std::string tampered = data;
   tampered[3] ^= 1;
 
@@ -62,23 +51,21 @@ TEST_F(MinisignTest, BadSignaturesFailWithTheirTexts) {
     std::string data;
     const char* text;
   } cases[] = {
-      {"other key", other_keys.public_key_base64, prehashed, data,
+      {"other key", fixture.other_public_key, prehashed, data,
        "The signature was created with a different key than the one provided"},
-      {"tampered data", keys.public_key_base64, prehashed, tampered,
+      {"tampered data", key, prehashed, tampered, "The signature verification failed"},
+      {"tampered data, legacy", key, fixture.legacy_signature, tampered,
        "The signature verification failed"},
-      {"tampered data, legacy", keys.public_key_base64, legacy, tampered,
-       "The signature verification failed"},
-      {"tampered comment", keys.public_key_base64,
+      {"tampered comment", key,
        edit_signature(prehashed, "trusted comment: v0.3.0", "trusted comment: v9.3.0"), data,
        "The signature verification failed"},
-      {"unknown algorithm", keys.public_key_base64, edit_signature(prehashed, "\nRU", "\nRX"), data,
+      {"unknown algorithm", key, edit_signature(prehashed, "\nRU", "\nRX"), data,
        "Unexpected signature algorithm"},
-      {"no trusted comment", keys.public_key_base64,
-       edit_signature(prehashed, "trusted comment: ", "comment: "), data,
+      {"no trusted comment", key, edit_signature(prehashed, "trusted comment: ", "comment: "), data,
        "Invalid encoding in minisign data"},
-      {"signature line not base64", keys.public_key_base64,
-       edit_signature(prehashed, "\nRU", "\n*!"), data, "Invalid encoding in minisign data"},
-      {"empty file", keys.public_key_base64, base64(""), data, "Invalid encoding in minisign data"},
+      {"signature line not base64", key, edit_signature(prehashed, "\nRU", "\n*!"), data,
+       "Invalid encoding in minisign data"},
+      {"empty file", key, base64(""), data, "Invalid encoding in minisign data"},
   };
   for (const auto& c : cases) {
     auto result = verify_minisign(c.key, c.signature, bytes(c.data));
@@ -89,7 +76,7 @@ TEST_F(MinisignTest, BadSignaturesFailWithTheirTexts) {
 }
 
 TEST_F(MinisignTest, ASignatureThatIsNotBase64NamesTheValue) {
-  auto result = verify_minisign(keys.public_key_base64, "not*base64!", bytes(data));
+  auto result = verify_minisign(fixture.public_key, "not*base64!", bytes(fixture.data));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message.rfind("The signature ", 0), 0u) << result.error().message;
   EXPECT_NE(result.error().message.find("not*base64!"), std::string::npos);

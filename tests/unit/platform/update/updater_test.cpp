@@ -5,9 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/unit/support/appimage.h"
 #include "tests/unit/support/loopback_http_server.h"
 #include "tests/unit/support/minisign_tool.h"
 #include "tests/unit/support/temp_dir.h"
+#include "tests/unit/support/zip_builder.h"
 
 namespace platform {
 namespace {
@@ -241,6 +243,13 @@ TEST_F(UpdaterTest, RefusedDownloadsInstallNothing) {
        "The signature verification failed"},
       {"not an installer", [&] { return release("<html>maintenance</html>", keys); },
        "invalid updater binary format"},
+      // A program of a folder's ZIP is no AppImage: it must not take the AppImage's place.
+      {"a plain program", [&] { return release(elf, keys); }, "the update is not an AppImage"},
+      {"a folder's ZIP",
+       [&] {
+         return release(test_support::make_zip({{"velmo-quillanthorpe", elf}}), keys);
+       },
+       "invalid updater binary format"},
   };
   for (const auto& c : cases) {
     serve_manifest(c.setup());
@@ -260,6 +269,20 @@ TEST_F(UpdaterTest, RefusedDownloadsInstallNothing) {
   EXPECT_EQ(seen.back().accept, "application/octet-stream");
 }
 
+TEST_F(UpdaterTest, TheAppImageInAZipIsTheOneInstalled) {
+  const std::string appimage = test_support::as_appimage(test_support::read_file("/bin/true"));
+  serve_manifest(release(test_support::make_zip({{"velmo-quillanthorpe",
+                                                  "\x7F"
+                                                  "ELF not this one"},
+                                                 {"Velmo_Quillanthorpe.AppImage", appimage}}),
+                         keys));
+  hooks.install.exit_process = [](int) {};
+  auto updater = make_updater();
+  auto installed = updater.download_and_install(**updater.check());
+  ASSERT_TRUE(installed) << installed.error().message;
+  EXPECT_EQ(test_support::read_file(program), appimage);
+}
+
 TEST_F(UpdaterTest, ADownloadOverTheLimitFailsClearly) {
   serve_manifest(release(std::string(5000, 'x'), keys));
   hooks.max_download_bytes = 4096;
@@ -272,7 +295,7 @@ TEST_F(UpdaterTest, ADownloadOverTheLimitFailsClearly) {
 }
 
 TEST_F(UpdaterTest, InstallReplacesTheProgramThenCleansUpAndExits) {
-  const std::string elf = test_support::read_file("/bin/true");
+  const std::string elf = test_support::as_appimage(test_support::read_file("/bin/true"));
   for (auto mode : {MinisignMode::Prehashed, MinisignMode::Legacy}) {
     test_support::write_file(program, "the old program");
     serve_manifest(release(elf, keys, mode));
@@ -300,10 +323,9 @@ TEST_F(UpdaterTest, InstallReplacesTheProgramThenCleansUpAndExits) {
 // A new program that replaced the old file but cannot start: the clean-up
 // is undone and the process goes on with the error.
 TEST_F(UpdaterTest, ANewProgramThatCannotStartHandsTheCleanUpBack) {
-  const std::string broken = std::string(
-                                 "\x7F"
-                                 "ELF") +
-                             std::string(60, '\0');
+  const std::string broken = test_support::as_appimage(std::string("\x7F"
+                                                                   "ELF") +
+                                                       std::string(60, '\0'));
   serve_manifest(release(broken, keys));
   std::vector<std::string> events;
   hooks.install.before_exit = [&] { events.push_back("clean-up"); };

@@ -36,7 +36,7 @@ describe('FeedLine', () => {
       </ul>,
     );
     expect(container.querySelector('.line')?.textContent).toBe(
-      'Claude finished Login form: with a form hook, because less state',
+      'Claude finished Login form: with a form hook, because less state.',
     );
     expect(container.querySelector('.why')?.textContent).toBe(', because less state');
     expect(container.querySelector('.meta')?.textContent).toBe('just now');
@@ -51,7 +51,26 @@ describe('FeedLine', () => {
         <FeedLine e={entry({ event: 'blocked', agent: 'codex', text: 'Deploy' })} />
       </ul>,
     );
-    expect(container.querySelector('.line')?.textContent).toBe('Codex blocked Deploy');
+    expect(container.querySelector('.line')?.textContent).toBe('Codex blocked Deploy.');
     expect(container.querySelector('.why')).toBeNull();
+  });
+
+  it.each([
+    [
+      'one full stop where the parts bring their own',
+      { event: 'done', text: 'Deploy.', how: 'It was already ticked in PLAN.md.', why: 'The blocker is gone.' },
+      'Claude finished Deploy: It was already ticked in PLAN.md, because the blocker is gone.',
+    ],
+    ['no reason that repeats the verb', { event: 'superseded', text: 'Use REST', why: 'superseded' }, 'Claude superseded Use REST.'],
+    ['no reason that repeats the event', { event: 'blocked', text: 'Deploy', why: 'Blocked.' }, 'Claude blocked Deploy.'],
+    ['a name after "because" keeps its capital', { event: 'blocked', text: 'Deploy', why: 'Cloudflare is down' }, 'Claude blocked Deploy, because Cloudflare is down.'],
+    ['a question keeps its mark and gets no stop', { event: 'decision', text: 'REST', why: 'who needs GraphQL?' }, 'Claude decided REST, because who needs GraphQL?'],
+  ])('reads as one sentence: %s', (_name, extra, line) => {
+    const { container } = render(
+      <ul>
+        <FeedLine e={entry(extra as Partial<TimelineEntry>)} />
+      </ul>,
+    );
+    expect(container.querySelector('.line')?.textContent).toBe(line);
   });
 });

@@ -30,9 +30,30 @@ export function feedText(entry: TimelineEntry): string | undefined {
   return text.startsWith(prefix) ? text.slice(prefix.length) : text;
 }
 
-/** One timeline line: who, what they did to what, how and why, and when. */
+/** A part of the line without the full stop it may end with: the line has one, at its end. */
+function clause(text: string | undefined | null): string {
+  return (text ?? '').replace(/[\s.]+$/, '').trim();
+}
+
+/** Sentence openers that read in lower case after "because"; a name or an acronym keeps its capital. */
+const LOWER_AFTER_BECAUSE = /^(The|A|An|It|Its|This|That|These|Those|There|They|We|Our|No|Nothing|Some|All)\b/;
+
+/** The reason, unless it only repeats what was done ("superseded, because superseded"). */
+function reasonOf(entry: TimelineEntry, verb: string): string {
+  const why = clause(entry.why);
+  const said = why.toLowerCase();
+  if (said === verb.toLowerCase() || said === entry.event.toLowerCase()) return '';
+  return why.replace(LOWER_AFTER_BECAUSE, (word) => word.toLowerCase());
+}
+
+/** One timeline line, as one sentence: who did what to what, how and why; and when. */
 export function FeedLine({ e }: { e: TimelineEntry }) {
   const who = agentIdentity(e.agent);
+  const verb = verbOf(e);
+  const what = clause(feedText(e));
+  const how = clause(e.how);
+  const why = reasonOf(e, verb);
+  const stop = /[?!]$/.test(why || how || what) ? '' : '.';
   return (
     <li>
       <span className="av" style={{ background: who.color }} aria-hidden="true">
@@ -40,9 +61,16 @@ export function FeedLine({ e }: { e: TimelineEntry }) {
       </span>
       <div>
         <div className="line">
-          <b>{who.label}</b> {verbOf(e)} <b>{feedText(e)}</b>
-          {e.how ? `: ${e.how}` : null}
-          {e.why ? <span className="why">, because {e.why}</span> : null}
+          <b>{who.label}</b> {verb}
+          {what && (
+            <>
+              {' '}
+              <b>{what}</b>
+            </>
+          )}
+          {how && `: ${how}`}
+          {why && <span className="why">, because {why}</span>}
+          {stop}
         </div>
         <div className="meta">{relativeTime(e.ts)}</div>
       </div>

@@ -39,10 +39,15 @@ export function useTaskMoves({ api, slug, fetched, toast, onMoved, onFailed }: T
   const [ask, setAsk] = useState<MoveAsk | null>(null);
   const current = useRef<Task[] | null>(null);
   current.current = tasks;
+  // The moves the engine has not answered yet, by task id. A list fetched meanwhile may have
+  // been read before the engine took the move; it must not put the card back.
+  const inFlight = useRef(new Map<string, { status: string }>());
 
   // Every answer of the task fetch replaces the page's list, dropping optimistic changes the engine did not take.
   useEffect(() => {
-    if (fetched) setTasks(fetched);
+    if (!fetched) return;
+    const moving = inFlight.current;
+    setTasks(moving.size === 0 ? fetched : fetched.map((t) => ({ ...t, status: moving.get(t.id)?.status ?? t.status })));
   }, [fetched]);
 
   const moveTask = useCallback(
@@ -53,11 +58,17 @@ export function useTaskMoves({ api, slug, fetched, toast, onMoved, onFailed }: T
         return;
       }
       const before = current.current;
+      const move = { status: to };
+      inFlight.current.set(task.id, move);
+      const settled = () => {
+        if (inFlight.current.get(task.id) === move) inFlight.current.delete(task.id);
+      };
       setTasks((list) => (list ?? []).map((t) => (t.id === task.id ? { ...t, status: to } : t)));
       setMoved(task.id);
       const label = boardColumns[columnIndex(to)]!.label;
       send(api, slug, task, to, words).then(
         (answer) => {
+          settled();
           // The moved task's new version, so a next move before the refetch is not refused as stale.
           const version = (answer as { version?: unknown } | null)?.version;
           if (typeof version === 'string') {
@@ -67,6 +78,7 @@ export function useTaskMoves({ api, slug, fetched, toast, onMoved, onFailed }: T
           onMoved();
         },
         (error: unknown) => {
+          settled();
           setTasks(before);
           toast(isApiError(error) && error.code === 'conflict' ? conflictText(task.title) : failureText(error), 'bad');
           onFailed();

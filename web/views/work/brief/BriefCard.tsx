@@ -3,6 +3,9 @@ import type { AsyncState } from '../../../engine/useAsync';
 import { formatNumber } from '../../../shell/kit/format';
 import { ErrorState, SkeletonRows } from '../../../shell/kit/states';
 
+/** The engine's build time as it comes, fraction and all: 2.3 ms is not 2 ms, and 0.4 ms is not 0. */
+const asMeasured = new Intl.NumberFormat('en-US', { maximumFractionDigits: 20 });
+
 /** The brief's exact text, with what it costs against a full read. */
 export function BriefCard({ brief }: { brief: AsyncState<BriefPreview> }) {
   const { data, error, loading, reload } = brief;
@@ -34,7 +37,7 @@ export function BriefCard({ brief }: { brief: AsyncState<BriefPreview> }) {
       <div className="card-head">
         <h2>Exactly what an AI receives</h2>
         <span className="spacer" />
-        {data && <span className="muted small">built in {formatNumber(data.ms)} ms</span>}
+        {data && <span className="muted small">built in {asMeasured.format(data.ms)} ms</span>}
       </div>
       {body}
     </section>

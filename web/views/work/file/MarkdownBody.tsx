@@ -1,19 +1,23 @@
 import { useMemo, type MouseEvent } from 'react';
 import { useNavigate } from 'react-router';
 import { useApp } from '../../../engine/app-state';
-import { isOutsideAddress, renderMarkdown } from './markdown';
+import { judgeLink, type FileDirectory } from './links';
+import { renderMarkdown } from './markdown';
 
 export interface MarkdownBodyProps {
   text: string;
   project: string;
-  known: ReadonlySet<string> | null;
+  /** The path of the file shown, which its relative links start from. */
+  path: string;
+  files: FileDirectory | null;
 }
 
-/** A file's markdown, sanitised; wiki links stay in the app and outside links open apart from it. */
-export function MarkdownBody({ text, project, known }: MarkdownBodyProps) {
+/** A file's markdown, sanitised; its links stay in the app, and links to other sites open apart from it. */
+export function MarkdownBody({ text, project, path, files }: MarkdownBodyProps) {
   const navigate = useNavigate();
   const { adapter } = useApp();
-  const html = useMemo(() => renderMarkdown(text, project, known), [text, project, known]);
+  const source = useMemo(() => ({ slug: project, path, files }), [project, path, files]);
+  const html = useMemo(() => renderMarkdown(text, source), [text, source]);
 
   function onClick(event: MouseEvent<HTMLDivElement>) {
     if (event.defaultPrevented || event.button !== 0) return;
@@ -25,16 +29,17 @@ export function MarkdownBody({ text, project, known }: MarkdownBodyProps) {
       navigate(`/file/${project}/${encodeURIComponent(wiki)}`);
       return;
     }
-    const href = anchor.getAttribute('href') ?? '';
-    if (isOutsideAddress(href)) {
-      // The app has one window: an outside page must never replace it.
-      event.preventDefault();
-      if (adapter.openUrl) adapter.openUrl(anchor.href);
-      else window.open(anchor.href, '_blank', 'noopener,noreferrer');
-    } else if (href.startsWith('#') && !href.startsWith('#/')) {
+    const href = anchor.getAttribute('href');
+    const target = href === null ? null : judgeLink(href, source);
+    if (target?.kind === 'page' && target.href.startsWith('#/')) return; // the router takes it
+    // The app has one window: nothing but its own pages may replace it.
+    event.preventDefault();
+    if (target?.kind === 'outside') {
+      if (adapter.openUrl) adapter.openUrl(target.href);
+      else window.open(target.href, '_blank', 'noopener,noreferrer');
+    } else if (target?.kind === 'page') {
       // A heading anchor would replace the route; scroll to it instead.
-      event.preventDefault();
-      document.getElementById(href.slice(1))?.scrollIntoView?.();
+      document.getElementById(target.href.slice(1))?.scrollIntoView?.();
     }
   }
 

@@ -3,6 +3,7 @@ import { formatNumber } from '../../../shell/kit/format';
 import { typeColor } from '../../../shell/kit/identity';
 import { Kbd } from '../../../shell/kit/shortcuts';
 import { readOnlyNotes } from './fileLogic';
+import type { FileDirectory } from './links';
 import { MarkdownBody } from './MarkdownBody';
 
 export function SummaryCard({ file, readOnly }: { file: ProjectFile; readOnly: 'engine' | 'asset' | null }) {
@@ -33,12 +34,12 @@ export interface FullTextCardProps {
   file: ProjectFile;
   body: string;
   slug: string;
-  known: ReadonlySet<string> | null;
+  files: FileDirectory | null;
   shown: boolean;
   onToggle: () => void;
 }
 
-export function FullTextCard({ file, body, slug, known, shown, onToggle }: FullTextCardProps) {
+export function FullTextCard({ file, body, slug, files, shown, onToggle }: FullTextCardProps) {
   return (
     <section className="card" aria-label="Full text">
       <div className="card-head">
@@ -51,7 +52,7 @@ export function FullTextCard({ file, body, slug, known, shown, onToggle }: FullT
       </div>
       {shown && (
         <div className="card-pad">
-          <MarkdownBody text={body} project={slug} known={known} />
+          <MarkdownBody text={body} project={slug} path={file.path} files={files} />
         </div>
       )}
     </section>

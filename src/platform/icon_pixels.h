@@ -7,7 +7,7 @@
 
 #include "src/platform/image.h"
 
-namespace velmo_quillanthorpe {
+namespace platform {
 
 // An icon's two bitmaps as the system hands them over: 32-bit pixels, rows top
 // to bottom, colour as blue, green, red, alpha; a mask pixel's first byte is 0
@@ -23,6 +23,6 @@ struct IconBitmaps {
 // (255 where the mask's first byte is 0, else 0) over as many pixels as both
 // bitmaps hold; otherwise the icon keeps its own alpha. None when the colour
 // bitmap is shorter than width x height pixels.
-std::optional<platform::RgbaImage> icon_to_rgba(const IconBitmaps& bitmaps);
+std::optional<RgbaImage> icon_to_rgba(const IconBitmaps& bitmaps);
 
-}  // namespace velmo_quillanthorpe
+}  // namespace platform

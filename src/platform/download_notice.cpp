@@ -1,0 +1,23 @@
+#include "src/platform/download_notice.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+std::string download_notice_script(const DownloadOutcome& outcome) {
+  nlohmann::ordered_json detail = {{"name", outcome.requested_name}};
+  if (outcome.path) {
+    const std::filesystem::path path(*outcome.path);
+    detail["file"] = path.filename().string();
+    detail["path"] = *outcome.path;
+  } else {
+    detail["error"] = outcome.error;
+  }
+  // ASCII only: no character of a name or path can end the literal early.
+  const std::string json = detail.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  return "window.dispatchEvent(new CustomEvent(" + nlohmann::json(kDownloadEvent).dump() +
+         ", {detail: " + json + "}));";
+}
+
+}  // namespace platform
