@@ -1,8 +1,8 @@
 #include "config/access_table.h"
 
 #include "src/platform/app.h"
-#include "src/platform/bridge/url_scope.h"
 #include "src/platform/fatal.h"
+#include "src/platform/glob_match.h"
 
 namespace velmo_quillanthorpe {
 namespace {

@@ -7,15 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "config/constant_text.h"
+#include "config/engine_port.h"
 #include "config/permission_manifests.h"
 #include "src/platform/app.h"
-#include "src/platform/bridge/url_pattern.h"
 #include "src/platform/result.h"
+#include "src/platform/url/pattern.h"
 
 namespace velmo_quillanthorpe {
 
+inline constexpr std::string_view kAnyPath = "/*";
 // The engine's pages, which may call the shell like the built-in ones.
-inline constexpr std::string_view REMOTE_URL_PATTERN = "http://127.0.0.1:47821/*";
+inline constexpr std::string_view REMOTE_URL_PATTERN = kJoined<kEngineOrigin, kAnyPath>;
 
 // One allowed way to call one command key.
 struct CommandGrant {

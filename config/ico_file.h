@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "src/platform/icon_pixels.h"
+#include "src/platform/program_icon.h"
 
 namespace velmo_quillanthorpe {
 

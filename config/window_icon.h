@@ -20,4 +20,9 @@ std::span<const std::uint8_t> program_icon_resource();
 std::optional<platform::RgbaImage> load_window_icon(std::span<const std::uint8_t> resource,
                                                     int width_metric, int height_metric);
 
+// The running program's window icon: on Windows its icon resource as the
+// system loads it, elsewhere the ICO file built in, at kIconMetric. None on
+// any failure.
+std::optional<platform::RgbaImage> program_window_icon();
+
 }  // namespace velmo_quillanthorpe

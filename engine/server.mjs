@@ -9,7 +9,7 @@ import { createLimiter } from './lib/limiter.mjs';
 import { HttpError, Reply, sendError, sendJson, readJsonBody, checkBodyType } from './lib/http.mjs';
 import { checkSlug, checkFileId, checkAgent } from './lib/names.mjs';
 import { sameSecret } from './lib/token.mjs';
-import { canSetUp, setupRoot, tokenPath } from './lib/setup.mjs';
+import { canSetUp, readToken, setupRoot } from './lib/setup.mjs';
 import { createEventHub } from './lib/events.mjs';
 import { serveApp } from './lib/static.mjs';
 import { createContext } from './lib/context.mjs';
@@ -48,14 +48,8 @@ const validators = {
   },
 };
 
-async function loadToken(root) {
-  try {
-    const text = await fs.promises.readFile(tokenPath(root), 'utf8');
-    return text.trim() || null;
-  } catch {
-    return null;
-  }
-}
+// A token file that cannot be read is no token: the engine then answers 401.
+const loadToken = (root) => readToken(root).catch(() => null);
 
 function bearer(req) {
   const header = req.headers.authorization;

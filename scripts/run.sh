@@ -9,19 +9,7 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh --run
 
-# The web build leaves a stamp in the build folder (never in dist/, which is
-# embedded whole); any web source newer than it, or a missing dist/, means
-# build again. The test command type-checks; running only bundles.
-stamp=build/web-built.stamp
-changed() {
-  find web \( -path web/node_modules -o -path web/e2e \) -prune -o -newer "$stamp" -print -quit
-}
-if [ ! -f dist/index.html ] || [ ! -f "$stamp" ] || [ -n "$(changed)" ]; then
-  mkdir -p build
-  touch "$stamp.new"
-  (cd web && npx --no-install vite build --logLevel warn)
-  mv "$stamp.new" "$stamp"
-fi
+scripts/build-web.sh
 
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target velmo-quillanthorpe --parallel "$(nproc)"

@@ -16,7 +16,7 @@ wineserver_bin="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 libraries="$(scripts/windows-libraries.sh)"
 node_exe="$(scripts/windows-node.sh)"
 # The configuration embeds the built web interface.
-[ -f dist/index.html ] || (cd web && npm run --silent build)
+scripts/build-web.sh
 # Configured every time, so a build folder kept from before takes the current
 # library prefix and node.exe (a configure with nothing changed is quick).
 cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
@@ -102,6 +102,6 @@ if ! grep -q "desktop ready" "$scratch/desktop.log"; then
   exit 1
 fi
 status=0
-ctest --test-dir "$build" --output-on-failure -j 4 "${@:2}" || status=$?
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j 4 "${@:2}" || status=$?
 kill "$holder" 2>/dev/null || true
 exit "$status"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "tools/asset_source.h"
+#include "tools/assets/source.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -6,7 +6,7 @@ import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import { resolveRoot } from './locations.mjs';
-import { projectsDir, tokenPath } from './setup.mjs';
+import { projectsDir, readToken } from './setup.mjs';
 import { parseFrontMatter } from './frontmatter.mjs';
 
 const WRITE_TOOLS = new Set(['Edit', 'Write', 'MultiEdit', 'NotebookEdit', 'apply_patch', 'write_file', 'replace']);
@@ -53,20 +53,16 @@ export async function readStdinJson(stream = process.stdin) {
   }
 }
 
-function readToken(root) {
-  try {
-    const token = fs.readFileSync(tokenPath(root), 'utf8').trim();
-    if (token) return token;
-  } catch {
-    // reported below
-  }
+async function requireToken(root) {
+  const token = await readToken(root).catch(() => null);
+  if (token) return token;
   throw new Error(`there is no engine token in ${root}; run init or start the engine first.`);
 }
 
 /** Reports one action to the engine on the port; rejects with a one-line reason. */
 export async function recordAction({ action, agent, client, project, file, tool, port, root = resolveRoot(), payload }) {
   const hook = fromHookPayload(payload, root);
-  const token = readToken(root);
+  const token = await requireToken(root);
   const chosen = action ?? hook.action;
   const body = JSON.stringify({
     action: chosen,

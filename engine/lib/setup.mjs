@@ -17,12 +17,18 @@ const DEFAULT_CONFIG = `# Settings of this Quillanthorpe logbook.
 remote_base = ""
 `;
 
+/** The root's local token, or null when its file is missing or blank. */
+export async function readToken(root) {
+  const text = await readText(tokenPath(root));
+  return text?.trim() || null;
+}
+
 async function ensureToken(root, held) {
   const file = tokenPath(root);
-  const existing = await readText(file);
-  if (existing !== null && existing.trim() !== '') {
+  const existing = await readToken(root);
+  if (existing !== null) {
     await fs.promises.chmod(file, 0o600);
-    return existing.trim();
+    return existing;
   }
   const token = held ?? newToken();
   await writeAtomic(file, `${token}\n`, 0o600);

@@ -1,13 +1,13 @@
 #include "src/main/app_url.h"
 
-#include "src/main/engine_port.h"
+#include "config/engine_port.h"
 #include "src/main/local_token.h"
-#include "src/platform/bridge/url_fragment.h"
+#include "src/platform/url/fragment.h"
 
 namespace velmo_quillanthorpe {
 
 std::string engine_page_url() {
-  return "http://127.0.0.1:" + std::to_string(ENGINE_PORT) + "/app/";
+  return std::string(kEngineOrigin) + "/app/";
 }
 
 std::string app_url(const std::filesystem::path& root) {

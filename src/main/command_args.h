@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/platform/bridge/pending_command.h"
+#include "src/platform/pending_command.h"
 #include "src/platform/result.h"
 
 namespace velmo_quillanthorpe {

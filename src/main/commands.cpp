@@ -1,12 +1,15 @@
 #include "src/main/commands.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <memory>
+#include <string_view>
 
+#include "config/engine_port.h"
 #include "src/main/command_args.h"
 #include "src/main/data_root.h"
-#include "src/main/engine_port.h"
-#include "src/main/engine_supervisor.h"
+#include "src/main/engine/supervisor.h"
 #include "src/main/local_token.h"
 #include "src/main/main_window.h"
 #include "src/main/startup_steps.h"
@@ -17,33 +20,29 @@
 
 namespace velmo_quillanthorpe {
 
+namespace {
+
+struct PageCommand {
+  std::string_view name;
+  void (*handler)(platform::PendingCommand);
+};
+
+constexpr std::array<PageCommand, 4> kPageCommands{{
+    {"check_update", spawn_check_update},
+    {"engine_token", engine_token},
+    {"install_update", spawn_install_update},
+    {"set_tray_activity", set_tray_activity},
+}};
+
+}  // namespace
+
 bool invoke_handler(platform::PendingCommand command) {
   const std::string_view name = command.name();
-  switch (name.size()) {
-    case 17:
-      if (name == "set_tray_activity") {
-        set_tray_activity(std::move(command));
-        return true;
-      }
-      break;
-    case 14:
-      if (name == "install_update") {
-        spawn_install_update(std::move(command));
-        return true;
-      }
-      break;
-    case 12:
-      if (name == "engine_token") {
-        engine_token(std::move(command));
-        return true;
-      }
-      if (name == "check_update") {
-        spawn_check_update(std::move(command));
-        return true;
-      }
-      break;
-  }
-  return false;
+  const auto found = std::find_if(kPageCommands.begin(), kPageCommands.end(),
+                                  [name](const PageCommand& known) { return known.name == name; });
+  if (found == kPageCommands.end()) return false;
+  found->handler(std::move(command));
+  return true;
 }
 
 void engine_token(platform::PendingCommand command) {
@@ -121,7 +120,7 @@ void spawn_check_update(platform::PendingCommand command) {
 
 void spawn_install_update(platform::PendingCommand command) {
   spawn_command(std::move(command), [](platform::PendingCommand call) {
-    call.reject(install_update(call.app(), *platform::make_system()));
+    call.reject(install_update_and_restart(call.app(), *platform::make_system()));
   });
 }
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "src/platform/bridge/pending_command.h"
+#include "src/platform/pending_command.h"
 #include "src/platform/system.h"
 
 namespace velmo_quillanthorpe {

@@ -1,5 +1,6 @@
 #include "src/main/data_root.h"
 
+#include "config/product.h"
 #include "src/main/locator.h"
 #include "src/platform/unicode_text.h"
 #include "src/platform/utf8_path.h"
@@ -19,7 +20,7 @@ std::optional<std::filesystem::path> locator_path(const platform::System& system
   if (auto path = system.environment_variable("QUILLANTHORPE_LOCATOR"))
     return platform::path_from_utf8(*path);
   if (auto base = system.known_folder(platform::KnownFolder::LocalAppData))
-    return *base / "VelmoQuillanthorpe" / "locator.toml";
+    return *base / kProgramFolderName / "locator.toml";
   return std::nullopt;
 }
 

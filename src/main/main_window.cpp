@@ -6,10 +6,11 @@
 #include <cctype>
 
 #include "config/access_table.h"
-#include "src/main/engine_port.h"
-#include "src/main/engine_supervisor.h"
+#include "config/engine_port.h"
+#include "config/product.h"
+#include "src/main/engine/supervisor.h"
 #include "src/main/shell_host.h"
-#include "src/platform/bridge/url_pattern.h"
+#include "src/platform/url/pattern.h"
 
 namespace velmo_quillanthorpe {
 namespace {
@@ -39,7 +40,7 @@ struct ForeignListenerBox {
 platform::NavigationVerdict main_window_navigation(platform::App& app, platform::System& system,
                                                    const platform::NavigationRequest& request) {
   using platform::NavigationVerdict;
-  static const auto engine_pages = platform::UrlPattern::parse(REMOTE_URL_PATTERN);
+  static const auto engine_pages = parse_remote_url_pattern();
   const std::string_view url = request.url;
   const std::string scheme = scheme_of(url);
   // A page's own object address (an export it saves) names the engine's origin inside it.
@@ -68,16 +69,16 @@ platform::Result<void> build_main_window(platform::App& app, const std::string& 
                                          std::shared_ptr<platform::System> system) {
   platform::WindowOptions options;
   options.label = "main";
-  options.title = "Velmo Quillanthorpe";
+  options.title = kProductName;
   options.url = url;
   options.inner_size = {1440, 900};
   options.min_inner_size = {960, 600};
   options.background = {5, 5, 7, 255};
   options.centered = platform::Centered::Yes;
-  options.navigation_policy = [&app, system = std::move(system)](
-                                   const platform::NavigationRequest& request) {
-    return main_window_navigation(app, *system, request);
-  };
+  options.navigation_policy =
+      [&app, system = std::move(system)](const platform::NavigationRequest& request) {
+        return main_window_navigation(app, *system, request);
+      };
   auto window = app.create_window(options);
   if (!window) return window.error();
   return {};

@@ -1,9 +1,10 @@
 #include "src/main/no_display.h"
 
+#include "config/engine_port.h"
+#include "config/product.h"
 #include "src/main/app_url.h"
 #include "src/main/data_root.h"
-#include "src/main/engine_port.h"
-#include "src/main/engine_supervisor.h"
+#include "src/main/engine/supervisor.h"
 #include "src/main/shell_host.h"
 
 namespace velmo_quillanthorpe {
@@ -51,7 +52,7 @@ int run_without_display(platform::System& system, std::ostream& out, std::ostrea
     case platform::ListenerOwner::Unknown:
       break;
   }
-  out << "Velmo Quillanthorpe found no display; open " << url << " in a browser." << std::endl;
+  out << kProductName << " found no display; open " << url << " in a browser." << std::endl;
   return 0;
 }
 

@@ -5,10 +5,11 @@
 #include <cstdlib>
 
 #include "config/asset_table.h"
-#include "config/shell_context.h"
+#include "config/product.h"
+#include "config/shell/context.h"
 #include "src/main/commands.h"
 #include "src/main/data_root.h"
-#include "src/main/engine_step.h"
+#include "src/main/engine/step.h"
 #include "src/main/main_window.h"
 #include "src/main/setup_app.h"
 #include "src/main/startup_steps.h"
@@ -75,7 +76,8 @@ void run_app(platform::Backend& backend) {
 
   auto app = std::move(builder).build(backend, make_app_context(context));
   if (!app) {
-    platform::fatal_stop("Velmo Quillanthorpe could not start its window: " + app.error().message);
+    platform::fatal_stop(std::string(kProductName) +
+                         " could not start its window: " + app.error().message);
   }
   (*app)->run();
   std::abort();  // run() never returns; the compiler cannot see that through the override

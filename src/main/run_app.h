@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/platform/app.h"
+#include "src/platform/bridge/builder.h"
 #include "src/platform/system.h"
 
 namespace velmo_quillanthorpe {

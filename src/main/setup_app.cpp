@@ -1,9 +1,9 @@
 #include "src/main/setup_app.h"
 
+#include "config/engine_port.h"
 #include "src/main/app_url.h"
-#include "src/main/engine_port.h"
-#include "src/main/engine_step.h"
-#include "src/main/engine_supervisor.h"
+#include "src/main/engine/step.h"
+#include "src/main/engine/supervisor.h"
 #include "src/main/main_window.h"
 #include "src/main/startup_steps.h"
 #include "src/main/tray.h"

@@ -1,5 +1,7 @@
 #include "src/main/shell_host.h"
 
+#include "config/product.h"
+
 namespace velmo_quillanthorpe {
 
 std::optional<std::filesystem::path> AppShellHost::resource_dir() const {
@@ -20,7 +22,7 @@ platform::Result<void> AppShellHost::open_url(std::string_view url) {
 
 void show_error_box(ShellHost& host, std::string text) {
   platform::MessageDialog box;
-  box.title = "Velmo Quillanthorpe";
+  box.title = kProductName;
   box.text = std::move(text);
   box.kind = platform::MessageKind::Error;
   (void)host.show_message(box);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "src/main/engine_port.h"
-#include "src/main/engine_step.h"
+#include "config/engine_port.h"
+#include "src/main/engine/step.h"
 #include "src/main/shell_host.h"
 
 namespace velmo_quillanthorpe {

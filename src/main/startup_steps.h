@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "src/main/data_root.h"
-#include "src/main/engine_supervisor.h"
+#include "src/main/engine/supervisor.h"
 #include "src/platform/app.h"
 #include "src/platform/system.h"
 

@@ -1,5 +1,6 @@
 #include "src/main/tray.h"
 
+#include "config/product.h"
 #include "src/main/capture_pause.h"
 #include "src/main/data_root.h"
 #include "src/main/main_window.h"
@@ -7,8 +8,6 @@
 
 namespace velmo_quillanthorpe {
 namespace {
-
-constexpr std::string_view kProductName = "Velmo Quillanthorpe";
 
 std::string joined(const std::vector<std::string>& agents) {
   std::string list;
@@ -43,7 +42,7 @@ platform::Result<void> build_tray(platform::App& app, const std::filesystem::pat
   using platform::Enabled;
   auto status = app.create_menu_item({"status", "No AI is working", Enabled::No});
   if (!status) return status.error();
-  auto show = app.create_menu_item({"show", "Open Velmo Quillanthorpe", Enabled::Yes});
+  auto show = app.create_menu_item({"show", "Open " + std::string(kProductName), Enabled::Yes});
   if (!show) return show.error();
   auto pause = app.create_menu_item({"pause", pause_label(is_capture_paused(root)), Enabled::Yes});
   if (!pause) return pause.error();

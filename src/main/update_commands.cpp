@@ -77,7 +77,7 @@ platform::Result<nlohmann::ordered_json> check_update(platform::App& app,
   return check_update(updater_inputs(app), system);
 }
 
-std::string install_update(platform::App& app, const platform::System& system) {
+std::string install_update_and_restart(platform::App& app, const platform::System& system) {
   auto installed = install_update(updater_inputs(app), system);
   if (installed) app.restart();
   return installed.error().message;

@@ -43,7 +43,8 @@ platform::Result<void> install_update(const UpdaterInputs& inputs, const platfor
 // call them (on a worker thread of the async run time).
 platform::Result<nlohmann::ordered_json> check_update(platform::App& app,
                                                       const platform::System& system);
-// Returns only with the rejection text.
-std::string install_update(platform::App& app, const platform::System& system);
+// Installs; when the process goes on after the install, the application
+// restarts. Returns only with the rejection text.
+std::string install_update_and_restart(platform::App& app, const platform::System& system);
 
 }  // namespace velmo_quillanthorpe

@@ -2,14 +2,15 @@
 
 #include <string>
 
+#include "config/product.h"
 #include "src/platform/append_file.h"
 
 namespace velmo_quillanthorpe {
 namespace {
 
 // The update log lies in the folder named by the product name, with its
-// space: not the folder that holds the engine's log.
-constexpr const char* kUpdateLogFolder = "Velmo Quillanthorpe";
+// space: not the folder that holds the engine's log (kProgramFolderName).
+constexpr std::string_view kUpdateLogFolder = kProductName;
 
 }  // namespace
 

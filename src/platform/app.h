@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "src/platform/asset_provider.h"
-#include "src/platform/bridge/pending_command.h"
 #include "src/platform/dialog.h"
 #include "src/platform/image.h"
+#include "src/platform/pending_command.h"
 #include "src/platform/result.h"
 #include "src/platform/state.h"
 #include "src/platform/tray.h"
@@ -210,7 +210,7 @@ struct Plugin {
   SecondInstanceCallback on_second_instance;
 };
 
-// Everything the builder collected, handed to a back end.
+// Everything the builder (bridge/builder.h) collected, handed to a back end.
 struct AppSpec {
   std::string invoke_key;
   std::vector<Plugin> plugins;
@@ -226,25 +226,6 @@ class Backend {
   // A launch that finds another instance running hands over its arguments and
   // folder and ends the process with code 0 inside this call.
   virtual Result<std::unique_ptr<App>> build(AppSpec spec, AppContext context) = 0;
-};
-
-class Builder {
- public:
-  // The defaults include a fresh invoke key.
-  Builder();
-
-  // Plugins run in registration order. A name the shell keeps for itself is a
-  // fatal stop "valid plugin".
-  Builder& plugin(Plugin plugin);
-  Builder& access_check(AccessCheck check);
-  Builder& invoke_handler(InvokeHandler handler);
-  Builder& setup(SetupHook hook);
-
-  const AppSpec& spec() const { return m_spec; }
-  Result<std::unique_ptr<App>> build(Backend& backend, AppContext context) &&;
-
- private:
-  AppSpec m_spec;
 };
 
 }  // namespace platform

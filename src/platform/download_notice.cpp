@@ -3,13 +3,14 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "src/platform/utf8_path.h"
+
 namespace platform {
 
 std::string download_notice_script(const DownloadOutcome& outcome) {
   nlohmann::ordered_json detail = {{"name", outcome.requested_name}};
   if (outcome.path) {
-    const std::filesystem::path path(*outcome.path);
-    detail["file"] = path.filename().string();
+    detail["file"] = path_to_utf8(path_from_utf8(*outcome.path).filename());
     detail["path"] = *outcome.path;
   } else {
     detail["error"] = outcome.error;

@@ -9,6 +9,7 @@
 #include "config/asset_table.h"
 #include "gtk/support/desktop_home.h"
 #include "gtk/support/gtk_loop.h"
+#include "src/platform/bridge/builder.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/gtk/app.h"
 

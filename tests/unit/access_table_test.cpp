@@ -49,7 +49,7 @@ TEST(AccessTable, GrantsTheCapabilitysKeysToWindowMain) {
     ASSERT_EQ(grants.size(), 2u) << name;
     EXPECT_FALSE(grants[0].remote) << name;
     ASSERT_TRUE(grants[1].remote) << name;
-    EXPECT_EQ(grants[1].remote->text(), REMOTE_URL_PATTERN);
+    EXPECT_EQ(grants[1].remote->text(), "http://127.0.0.1:47821/*");
     for (const CommandGrant& grant : grants) {
       EXPECT_EQ(grant.windows, std::vector<std::string>{"main"});
       EXPECT_TRUE(grant.webviews.empty());

@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "tools/asset_compress.h"
-#include "tools/asset_files.h"
-#include "tools/asset_source.h"
+#include "tools/assets/compress.h"
+#include "tools/assets/files.h"
+#include "tools/assets/source.h"
 
 namespace velmo_quillanthorpe {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "config/shell_config.h"
+#include "config/shell/config.h"
 #include "src/main/data_root.h"
 #include "src/main/tray.h"
 #include "src/platform/fake/app.h"

@@ -1,8 +1,7 @@
-#include "src/main/engine_files.h"
-
 #include <gtest/gtest.h>
 
-#include "src/main/engine_command.h"
+#include "src/main/engine/command.h"
+#include "src/main/engine/files.h"
 #include "src/platform/fake/system.h"
 #include "tests/unit/support/fake_shell_host.h"
 

@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "src/main/data_root.h"
-#include "src/main/engine_supervisor.h"
+#include "src/main/engine/supervisor.h"
 #include "src/main/locator.h"
 #include "tests/unit/support/fake_shell_host.h"
 #include "tests/unit/support/temp_dir.h"

@@ -1,8 +1,7 @@
-#include "src/main/engine_supervisor.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "src/main/engine/supervisor.h"
 #include "src/platform/fake/system.h"
 #include "tests/unit/support/fake_shell_host.h"
 

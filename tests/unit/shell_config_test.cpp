@@ -1,5 +1,3 @@
-#include "config/shell_config.h"
-
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -7,7 +5,8 @@
 #include <regex>
 #include <sstream>
 
-#include "config/shell_context.h"
+#include "config/shell/config.h"
+#include "config/shell/context.h"
 #include "src/platform/update/updater.h"
 
 namespace velmo_quillanthorpe {

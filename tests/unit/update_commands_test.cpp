@@ -5,7 +5,7 @@
 #include <future>
 #include <sstream>
 
-#include "config/shell_config.h"
+#include "config/shell/config.h"
 #include "src/main/update_log.h"
 #include "src/platform/fake/app.h"
 #include "src/platform/fake/system.h"

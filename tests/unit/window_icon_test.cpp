@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "config/ico_file.h"
-#include "src/platform/icon_pixels.h"
+#include "config/icon_pixels.h"
 #include "support/temp_dir.h"
 
 namespace velmo_quillanthorpe {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using platform::icon_to_rgba;
 using platform::IconBitmaps;
 
 void put16(Bytes& b, std::uint32_t v) {

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/windows/support/fake_runtime.h"
+#include "tests/windows/support/helpers.h"
+
 namespace platform {
 namespace {
 
@@ -68,6 +71,46 @@ TEST_F(WindowsAppServices, AnInstalledProgramCameFromTheNsisInstaller) {
   std::ofstream(uninstaller) << "";
   EXPECT_EQ(app.bundle_type(), "nsis");
   std::filesystem::remove(uninstaller);
+}
+
+// What another program changes at the watched path reaches the main thread:
+// the entry renamed into place in a folder made after the watch began, the
+// entry removed, and the whole folder removed and made again. Once the watch
+// has gone, nothing more is told, not even what was on its way.
+TEST_F(WindowsAppServices, AWatchSeesAnEntryComeAndGoWhoeverChangesIt) {
+  testing_windows::TempFolder root;
+  const auto marker = root.path() / ".later" / "capture_paused.json";
+  const std::string marker_text = testing_windows::path_text(marker);
+  int changes = 0;
+  bool on_main = true;
+  auto watch = app.watch_path(marker, [&] {
+    ++changes;
+    on_main = on_main && app.on_main_thread();
+  });
+  ASSERT_TRUE(watch) << watch.error().message;
+
+  const auto seen_after = [&](std::vector<std::string> step) {
+    const int before = changes;
+    const auto ran = make_system()->run_discarding_output(testing_windows::helper(step));
+    EXPECT_TRUE(ran && *ran == 0) << step[0];
+    return testing_windows::pump_until([&] { return changes > before; });
+  };
+  const std::vector<std::string> place = {"place", marker_text, R"({"until":null})"};
+  EXPECT_TRUE(seen_after(place)) << "the marker came in a new folder";
+  EXPECT_TRUE(seen_after({"remove", marker_text})) << "the marker went";
+  EXPECT_TRUE(seen_after(place)) << "the marker came back";
+  EXPECT_TRUE(seen_after({"remove", testing_windows::path_text(marker.parent_path())}))
+      << "the marker's folder went";
+  EXPECT_TRUE(seen_after(place)) << "the marker came in its folder made again";
+  EXPECT_TRUE(on_main);
+
+  std::filesystem::remove(marker);
+  watch->reset();
+  const int at_end = changes;
+  testing_windows::pump_until([] { return true; });
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  EXPECT_EQ(changes, at_end);
 }
 
 }  // namespace

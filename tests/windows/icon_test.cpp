@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/icon_pixels.h"
 #include "tests/windows/support/helpers.h"
 
 namespace platform::windows {
@@ -34,14 +35,16 @@ std::optional<RgbaImage> read_back(HICON icon) {
 
 TEST(WindowsIcon, TheIconResourceLoadsAtTheSystemIconSize) {
   ASSERT_EQ(GetSystemMetrics(SM_CXICON), 32);
-  const auto icon = load_program_icon();
-  ASSERT_TRUE(icon);
-  EXPECT_EQ(icon->width, 32u);
-  EXPECT_EQ(icon->height, 32u);
+  const auto bitmaps = load_program_icon();
+  ASSERT_TRUE(bitmaps);
+  EXPECT_EQ(bitmaps->width, 32u);
+  EXPECT_EQ(bitmaps->height, 32u);
   // The same pixels as the ICO file's own 32-pixel image, read by the
   // portable loader: colours in RGBA order, alpha kept. The fixture is what
   // load_window_icon(program_icon_resource(), 32, 32) gives on Linux; make it
   // again when config/icons/icon.ico changes.
+  const auto icon = velmo_quillanthorpe::icon_to_rgba(*bitmaps);
+  ASSERT_TRUE(icon);
   const std::string expected =
       testing_windows::read_whole(std::filesystem::path(VQ_WINDOWS_FIXTURES) / "icon-32.rgba");
   ASSERT_EQ(expected.size(), icon->rgba.size());

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "src/platform/update/installer_command.h"
+#include "src/platform/update/installer/command.h"
 #include "src/platform/windows/shell_open.h"
 #include "src/platform/windows/wide_text.h"
 #include "tests/windows/support/helpers.h"

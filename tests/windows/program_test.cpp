@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "src/platform/windows/unique_handle.h"
 #include "src/platform/windows/wide_text.h"
 #include "tests/windows/support/fake_runtime.h"
 #include "tests/windows/support/helpers.h"
@@ -19,6 +20,7 @@ using testing::AllOf;
 using testing::Contains;
 using testing::HasSubstr;
 using windows::narrow;
+using windows::UniqueHandle;
 using windows::widen;
 
 constexpr unsigned short kEnginePort = 47821;
@@ -207,6 +209,55 @@ TEST_F(WindowsProgram, AnEngineThatDoesNotStartIsSaidAndTheWindowOpensWithoutATo
   EXPECT_THAT(narrow(box.text), HasSubstr("engine did not start"));
   EXPECT_TRUE(wait_for_page("http://127.0.0.1:47821/app/")) << errors_of_last_run();
   EXPECT_EQ(journal("Navigate "), std::vector<std::string>{"Navigate http://127.0.0.1:47821/app/"});
+}
+
+// A page that asks for the token once the engine has gone has it started
+// again, and the window goes on taking its messages meanwhile: a sent message
+// is answered while the engine is still being waited for, before the box that
+// says it did not start, which stays over the window.
+TEST_F(WindowsProgram, EngineTokenStartsTheEngineAgainWhileTheWindowGoesOn) {
+  put_git_on_the_path();
+  const std::wstring ask_again = widen(unique_name("VelmoQuillanthorpe.AskAgain"));
+  UniqueHandle asked(CreateEventW(nullptr, TRUE, FALSE, ask_again.c_str()));
+  ASSERT_TRUE(asked.valid());
+  m_environment[L"FAKE_WEBVIEW2_PAGE_CALLS"] = L"engine_token";
+  m_environment[L"FAKE_WEBVIEW2_PAGE_CALLS_AFTER"] = ask_again;
+  const auto answers = [&] { return journal("PostWebMessageAsJson "); };
+  std::unique_ptr<Child> program;
+  {
+    // The first call is answered once start-up has ended, the engine running.
+    LoopbackListener engine(kEnginePort);
+    ASSERT_TRUE(engine.listening());
+    program = start(program_folder(built(VQ_STAND_IN)));
+    ASSERT_TRUE(wait_until([&] { return answers().size() == 1; }, 60s)) << errors_of_last_run();
+  }
+  HWND window = window_of(program->id(), L"VelmoQuillanthorpe.Window", kTitle);
+  ASSERT_TRUE(window);
+
+  SetEvent(asked.get());
+  // The stand-in, started as the engine, leaves its line in the engine's log.
+  ASSERT_TRUE(wait_until(
+      [&] {
+        return read_whole(m_local / "VelmoQuillanthorpe" / "engine.log").find("no real work") !=
+               std::string::npos;
+      },
+      60s))
+      << errors_of_last_run();
+  DWORD_PTR ignored = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60'000, &ignored));
+  EXPECT_FALSE(box_of(program->id())) << "the window answered only once the box was up";
+  EXPECT_EQ(answers().size(), 1u);
+
+  std::optional<ShownBox> box;
+  ASSERT_TRUE(wait_until([&] { return (box = box_of(program->id())).has_value(); }, 60s));
+  EXPECT_THAT(narrow(box->text), HasSubstr("engine did not start"));
+  EXPECT_EQ(GetWindow(box->handle, GW_OWNER), window);
+  PostMessageW(box->handle, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(wait_until([&] { return answers().size() == 2; }));
+  EXPECT_THAT(answers()[1],
+              AllOf(HasSubstr(R"("id":2,)"), HasSubstr(R"("outcome":{"ok":true,"value":null})")));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program->wait(30s), 0u);
 }
 
 }  // namespace

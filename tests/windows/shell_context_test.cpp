@@ -1,13 +1,12 @@
 // The build-time context as the Windows program makes it: the embedded web
 // files decompressed by the cross-built brotli, the window icon read from the
 // program's icon resource, and the settings the updater reads.
-#include "config/shell_context.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "config/asset_table.h"
+#include "config/shell/context.h"
 #include "tests/windows/support/helpers.h"
 
 namespace velmo_quillanthorpe {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "src/main/data_root.h"
-#include "src/main/engine_command.h"
+#include "src/main/engine/command.h"
 #include "src/platform/windows/wide_text.h"
 #include "tests/windows/support/helpers.h"
 

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "config/asset_table.h"
-#include "config/shell_context.h"
-#include "src/main/engine_files.h"
-#include "src/main/engine_port.h"
-#include "src/main/engine_supervisor.h"
+#include "config/engine_port.h"
+#include "config/shell/context.h"
+#include "src/main/engine/files.h"
+#include "src/main/engine/supervisor.h"
 #include "src/main/run_app.h"
 #include "src/main/shell_host.h"
 #include "src/platform/bridge/shell_scheme.h"
@@ -73,8 +73,9 @@ std::unique_ptr<platform::App> build_app() {
 // A page command from window `main` showing the engine's page.
 void call(platform::App& app, const std::string& command) {
   auto& fake = static_cast<platform::FakeApp&>(app);
-  auto answer = fake.invoke(command, nlohmann::json::object(),
-                            {"main", "main", "http://127.0.0.1:47821/app/", "http://127.0.0.1:47821"});
+  const std::string origin(kEngineOrigin);
+  auto answer =
+      fake.invoke(command, nlohmann::json::object(), {"main", "main", origin + "/app/", origin});
   fake.run_tasks();
   if (answer->rejected) {
     record(command + " rejected: " + *answer->rejected);

@@ -6,10 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "config/access_table.h"
 #include "src/main/main_window.h"
+#include "src/platform/bridge/builder.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/fake/app.h"
@@ -28,11 +32,14 @@ using test_support::MapAssets;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::UnorderedElementsAreArray;
 using testing_windows::fake_runtime_folder;
 using testing_windows::FakeRuntime;
+using testing_windows::path_text;
 using testing_windows::pump_until;
 using testing_windows::read_whole;
 using testing_windows::TempFolder;
+using testing_windows::utf8_path;
 using windows::narrow;
 using windows::widen;
 
@@ -41,12 +48,12 @@ using namespace std::chrono_literals;
 constexpr char kEnginePage[] = "http://127.0.0.1:47821/app/";
 
 // The desktop's handler of web, mail and phone addresses writes down what it
-// was asked to open (the prefix is the test run's own).
+// was asked to open (the prefix is the test run's own), one run per address.
 class AddressRecorder {
  public:
   AddressRecorder() : m_file(m_folder.path() / "opened.txt") {
     const std::wstring command = L"\"" + testing_windows::helper({}).program.wstring() +
-                                 L"\" --helper words \"" + m_file.wstring() + L"\" \"%1\"";
+                                 L"\" --helper append \"" + m_file.wstring() + L"\" \"%1\"";
     for (const wchar_t* scheme : {L"http", L"https", L"mailto", L"tel"}) {
       const std::wstring key = std::wstring(scheme) + L"\\shell\\open\\command";
       wchar_t previous[1024] = L"";
@@ -65,20 +72,53 @@ class AddressRecorder {
                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   }
 
-  // The address the handler was started with, once it has written it.
-  std::string wait_for_one() {
-    pump_until([&] { return read_whole(m_file).ends_with("\n"); });
-    std::string opened = read_whole(m_file);
-    std::filesystem::remove(m_file);
-    if (!opened.empty()) opened.pop_back();
+  // Every address the handler was started with, once each of its runs has
+  // ended (they run at once, so their order is not the order asked).
+  std::vector<std::string> all_opened() const {
+    EXPECT_TRUE(pump_until([] { return !testing_windows::has_running_child(); }));
+    std::vector<std::string> opened;
+    std::istringstream lines(read_whole(m_file));
+    for (std::string line; std::getline(lines, line);) opened.push_back(line);
     return opened;
   }
-  bool nothing_opened() const { return !std::filesystem::exists(m_file); }
 
  private:
   TempFolder m_folder;
   std::filesystem::path m_file;
   std::vector<std::pair<std::wstring, std::wstring>> m_previous;
+};
+
+// One of the user's folders moved elsewhere for the life of the object, as
+// the user's shell-folder settings move it.
+class KnownFolderOverride {
+ public:
+  KnownFolderOverride(std::wstring value_name, const std::filesystem::path& folder)
+      : m_name(std::move(value_name)) {
+    DWORD size = sizeof m_previous;
+    m_had_value = RegGetValueW(HKEY_CURRENT_USER, kKey, m_name.c_str(),
+                               RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+                               m_previous, &size) == ERROR_SUCCESS;
+    set(folder.wstring(), REG_SZ);
+  }
+  ~KnownFolderOverride() {
+    if (m_had_value) {
+      set(m_previous, REG_EXPAND_SZ);
+    } else {
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, m_name.c_str());
+    }
+  }
+
+ private:
+  static constexpr const wchar_t* kKey =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  void set(const std::wstring& value, DWORD type) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, kKey, m_name.c_str(), type, value.c_str(),
+                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  }
+
+  std::wstring m_name;
+  wchar_t m_previous[MAX_PATH] = L"";
+  bool m_had_value = false;
 };
 
 class WindowsWebWindowTest : public testing::Test {
@@ -130,20 +170,23 @@ class WindowsWebWindowTest : public testing::Test {
     return window;
   }
 
-  // A call as the bridge relay posts it.
+  // A call as the bridge relay posts it, with the origin the document says
+  // it has (only "null" is believed).
   static std::wstring call(const std::string& command, int id = 7,
-                           const std::string& key = std::string()) {
+                           const std::string& key = std::string(),
+                           const std::string& origin = "http://forged.example") {
     nlohmann::json message = {{"key", key},
                               {"id", id},
                               {"document", "doc-1"},
                               {"command", command},
                               {"url", "http://forged.example/"},
-                              {"origin", "http://forged.example"},
+                              {"origin", origin},
                               {"payload", R"({"json":{}})"}};
     return widen(message.dump());
   }
-  std::wstring our_call(const std::string& command) {
-    return call(command, 7, m_app->spec().invoke_key);
+  std::wstring our_call(const std::string& command,
+                        const std::string& origin = "http://forged.example") {
+    return call(command, 7, m_app->spec().invoke_key, origin);
   }
   // The outcome the relay was sent for the call with id 7 of document doc-1.
   std::optional<nlohmann::json> answer(std::wstring_view prefix = L"PostWebMessageAsJson ") {
@@ -154,6 +197,21 @@ class WindowsWebWindowTest : public testing::Test {
         return json["outcome"];
     }
     return std::nullopt;
+  }
+
+  // The details of the shelldownload events the page was sent, in order.
+  std::vector<nlohmann::json> download_notices() const {
+    constexpr std::wstring_view kStart =
+        L"ExecuteScript window.dispatchEvent(new CustomEvent(\"shelldownload\", {detail: ";
+    constexpr std::wstring_view kEnd = L"}));";
+    std::vector<nlohmann::json> details;
+    for (const auto& line : fake.lines(kStart)) {
+      if (!line.ends_with(kEnd)) continue;
+      details.push_back(nlohmann::json::parse(
+          narrow(line.substr(kStart.size(), line.size() - kStart.size() - kEnd.size())), nullptr,
+          false));
+    }
+    return details;
   }
 
   std::unique_ptr<WindowsApp> m_app;
@@ -252,6 +310,27 @@ TEST_F(WindowsWebWindowTest, PageCallsAreCheckedAgainstTheCapabilityTableByTheir
   }
 }
 
+// A document whose own origin is opaque (a sandboxed page keeps the engine's
+// address it came from) and every subframe are refused each command the
+// program's table grants to the engine's page.
+TEST_F(WindowsWebWindowTest, AnOpaqueDocumentAndASubframeAreRefusedEveryCommand) {
+  ASSERT_TRUE(open());
+  const auto table =
+      velmo_quillanthorpe::build_access_table(velmo_quillanthorpe::build_permission_manifests());
+  ASSERT_FALSE(table.allowed.empty());
+  const std::wstring page = widen(kEnginePage);
+  for (const auto& [command, grants] : table.allowed) {
+    const nlohmann::json refused = {{"ok", false},
+                                    {"error", "Command " + command + " not allowed by ACL"}};
+    fake.clear_journal();
+    fake.post_message(our_call(command, "null").c_str());
+    EXPECT_EQ(answer(), refused) << command << " from an opaque document";
+    fake.clear_journal();
+    fake.post_frame_message(page.c_str(), our_call(command, "http://127.0.0.1:47821").c_str());
+    EXPECT_EQ(answer(L"frame PostWebMessageAsJson "), refused) << command << " from a subframe";
+  }
+}
+
 TEST_F(WindowsWebWindowTest, APageOfAnotherOriginIsRefusedEveryCommand) {
   for (const std::string url : {"http://localhost:47821/app/", "http://127.0.0.1:47822/app/"}) {
     SCOPED_TRACE(url);
@@ -325,43 +404,52 @@ TEST_F(WindowsWebWindowTest, WithoutThePageTheSchemeAnswersAnUnknownNameWith500)
   EXPECT_EQ(status, 500);
 }
 
+// Only what the user started goes to the opener: a script's move to an
+// outside address (location.href, a meta refresh) is cancelled and opens
+// nothing.
 TEST_F(WindowsWebWindowTest, NavigationsFollowTheMainWindowsRule) {
   AddressRecorder opener;
   ASSERT_TRUE(open());
+  constexpr int kUser = 1;
+  constexpr int kScript = 0;
   struct Case {
     const char* uri;
     bool frame;
+    int user;
     bool cancelled;
     const char* opened;
   } cases[] = {
-      {"http://127.0.0.1:47821/app/#/board/x", false, false, nullptr},
-      {"blob:http://127.0.0.1:47821/5c1e0f9a-2d4b-4c55-9e0e-1b2a3c4d5e6f", false, false, nullptr},
-      {"file:///C:/windows/win.ini", false, true, nullptr},
-      {"http://localhost:47821/app/", false, true, "http://localhost:47821/app/"},
-      {"https://example.com/docs", false, true, "https://example.com/docs"},
-      {"mailto:someone@example.com", false, true, "mailto:someone@example.com"},
-      {"about:blank", true, true, nullptr},
-      {"https://evil.example/frame", true, true, "https://evil.example/frame"},
+      {"http://127.0.0.1:47821/app/#/board/x", false, kUser, false, nullptr},
+      {"http://127.0.0.1:47821/app/#/health", false, kScript, false, nullptr},
+      {"blob:http://127.0.0.1:47821/5c1e0f9a-2d4b-4c55-9e0e-1b2a3c4d5e6f", false, kUser, false,
+       nullptr},
+      {"file:///C:/windows/win.ini", false, kUser, true, nullptr},
+      {"https://example.com/scripted", false, kScript, true, nullptr},
+      {"http://localhost:47821/app/", false, kUser, true, "http://localhost:47821/app/"},
+      {"mailto:someone@example.com", false, kScript, true, nullptr},
+      {"https://example.com/docs", false, kUser, true, "https://example.com/docs"},
+      {"mailto:someone@example.com", false, kUser, true, "mailto:someone@example.com"},
+      {"about:blank", true, kUser, true, nullptr},
+      {"https://evil.example/refresh", true, kScript, true, nullptr},
+      {"https://evil.example/frame", true, kUser, true, "https://evil.example/frame"},
   };
+  std::vector<std::string> expected;
   for (const auto& c : cases) {
-    EXPECT_EQ(fake.navigate(widen(c.uri).c_str(), c.frame), c.cancelled) << c.uri;
-    if (c.opened) {
-      EXPECT_EQ(opener.wait_for_one(), c.opened) << c.uri;
-    } else {
-      EXPECT_TRUE(opener.nothing_opened()) << c.uri;
-    }
+    EXPECT_EQ(fake.navigate(widen(c.uri).c_str(), c.frame, c.user), c.cancelled) << c.uri;
+    if (c.opened) expected.push_back(c.opened);
   }
+  EXPECT_THAT(opener.all_opened(), UnorderedElementsAreArray(expected));
 }
 
-TEST_F(WindowsWebWindowTest, NoNewWindowIsOpenedAndOutsideAddressesGoToTheOpener) {
+TEST_F(WindowsWebWindowTest, NoNewWindowIsOpenedAndOnlyTheUsersOutsideAddressesGoToTheOpener) {
   AddressRecorder opener;
   ASSERT_TRUE(open());
-  EXPECT_TRUE(fake.new_window(L"https://example.com/a"));
-  EXPECT_EQ(opener.wait_for_one(), "https://example.com/a");
-  for (const wchar_t* uri : {L"http://127.0.0.1:47821/app/#/health", L"file:///C:/x.txt"}) {
-    EXPECT_TRUE(fake.new_window(uri)) << narrow(uri);
-    EXPECT_TRUE(opener.nothing_opened()) << narrow(uri);
-  }
+  // window.open from a script alone is taken over, and opens nothing.
+  EXPECT_TRUE(fake.new_window(L"https://example.com/popup", 0));
+  for (const wchar_t* uri : {L"http://127.0.0.1:47821/app/#/health", L"file:///C:/x.txt"})
+    EXPECT_TRUE(fake.new_window(uri, 1)) << narrow(uri);
+  EXPECT_TRUE(fake.new_window(L"https://example.com/a", 1));
+  EXPECT_THAT(opener.all_opened(), ElementsAre("https://example.com/a"));
 }
 
 TEST_F(WindowsWebWindowTest, EveryPermissionIsRefused) {
@@ -372,20 +460,73 @@ TEST_F(WindowsWebWindowTest, EveryPermissionIsRefused) {
     EXPECT_EQ(fake.permission(kind, widen(kEnginePage).c_str()), windows::kPermissionDeny) << kind;
 }
 
-TEST_F(WindowsWebWindowTest, DownloadsGoToTheDownloadsFolderWithoutReplacingAFile) {
+// Each save lands in the Downloads folder under the name the runtime offers
+// (its path of choice dropped, and control characters taken out), never over
+// a file there; the runtime's own list stays shut, and once the file is
+// written or has failed the page hears which, by its shelldownload event.
+TEST_F(WindowsWebWindowTest, DownloadsLandInTheDownloadsFolderAndThePageHearsWhere) {
   ASSERT_TRUE(open());
   const auto folder = m_app->user_folder(UserFolder::Download);
   ASSERT_TRUE(folder);
-  const std::wstring name = widen(testing_windows::unique_name("activity")) + L".csv";
+  const std::string stem = testing_windows::unique_name("activité");
+  std::ofstream(*folder / utf8_path(stem + "-taken.csv")) << "kept";
+  struct Case {
+    std::string offered;
+    int interrupt_reason;
+    std::string file;  // where it lands, in the Downloads folder
+    nlohmann::json detail;
+  } cases[] = {
+      {stem + ".csv", windows::kInterruptNone, stem + ".csv", {{"file", stem + ".csv"}}},
+      {stem + "-taken.csv",
+       windows::kInterruptNone,
+       stem + "-taken (2).csv",
+       {{"file", stem + "-taken (2).csv"}}},
+      {stem + "-line\nfeed.csv",
+       windows::kInterruptNone,
+       stem + "-linefeed.csv",
+       {{"file", stem + "-linefeed.csv"}}},
+      {stem + "-full.csv",
+       windows::kInterruptFileNoSpace,
+       stem + "-full.csv",
+       {{"error", "There is not enough room on the disk"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offered);
+    fake.clear_journal();
+    wchar_t chosen[MAX_PATH] = L"";
+    const std::wstring offered = L"C:\\elsewhere\\" + widen(c.offered);
+    ASSERT_EQ(fake.download(offered.c_str(), chosen, MAX_PATH), 0);
+    EXPECT_EQ(std::filesystem::path(chosen), *folder / utf8_path(c.file));
+    EXPECT_THAT(fake.lines(L"download Handled"), ElementsAre(L"download Handled 1"));
+    // Nothing is said before the download has ended.
+    EXPECT_TRUE(fake.lines(L"ExecuteScript ").empty());
+    if (c.interrupt_reason == windows::kInterruptNone) std::ofstream(chosen) << "saved";
+    ASSERT_EQ(fake.end_download(c.interrupt_reason), 1);
+    nlohmann::json detail = c.detail;
+    detail["name"] = c.offered;
+    if (detail.contains("file")) detail["path"] = path_text(*folder / utf8_path(c.file));
+    EXPECT_THAT(download_notices(), ElementsAre(detail));
+  }
+  for (const char* left : {".csv", "-taken.csv", "-taken (2).csv", "-linefeed.csv"})
+    std::filesystem::remove(*folder / utf8_path(stem + left));
+}
+
+// A Downloads folder that cannot be used refuses the save, and the page hears why.
+TEST_F(WindowsWebWindowTest, ASaveThatCannotBePlacedIsCancelledAndThePageHearsWhy) {
+  ASSERT_TRUE(open());
+  TempFolder temp;
+  const auto not_a_folder = temp.path() / "not-a-folder";
+  std::ofstream(not_a_folder) << "a file";
+  KnownFolderOverride downloads(L"{374DE290-123F-4565-9164-39C4925E467B}", not_a_folder);
+  ASSERT_EQ(m_app->user_folder(UserFolder::Download), not_a_folder);
   wchar_t chosen[MAX_PATH] = L"";
-  // The runtime offers a path of its choice; only the name is kept.
-  ASSERT_EQ(fake.download((L"C:\\elsewhere\\" + name).c_str(), chosen, MAX_PATH), 0);
-  EXPECT_EQ(std::filesystem::path(chosen), *folder / name);
-  std::ofstream(std::filesystem::path(chosen)) << "taken";
-  ASSERT_EQ(fake.download((L"C:\\elsewhere\\" + name).c_str(), chosen, MAX_PATH), 0);
-  const std::wstring stem = name.substr(0, name.size() - 4);
-  EXPECT_EQ(std::filesystem::path(chosen), *folder / (stem + L" (2).csv"));
-  std::filesystem::remove(*folder / name);
+  EXPECT_EQ(fake.download(L"C:\\elsewhere\\export.csv", chosen, MAX_PATH), 1);
+  EXPECT_EQ(fake.end_download(windows::kInterruptNone), 0);
+  EXPECT_THAT(
+      download_notices(),
+      ElementsAre(nlohmann::json{
+          {"name", "export.csv"},
+          {"error", "The download folder " + path_text(not_a_folder) + " cannot be used"}}));
 }
 
 TEST_F(WindowsWebWindowTest, TheDeveloperToolsAreOffUntilThePageTogglesThem) {
@@ -426,6 +567,81 @@ TEST_F(WindowsWebWindowTest, APopUpMenuOpensAtThePlaceAskedAndAnswersTheChosenIt
   const auto refused = window->popup_menu(foreign, nullptr, std::nullopt);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, Error::Code::InvalidInput);
+}
+
+// A box that a worker asks for window `main` belongs to it: owned by it and
+// modal to it, while the main thread's loop goes on (a task queued meanwhile
+// runs); and bringing the dialogs forward raises it over another window. Seen
+// from a thread of its own, which pumps its messages while it waits, since
+// activation sends messages between threads.
+TEST_F(WindowsWebWindowTest, ABoxOfWindowMainIsModalToItAndComesForward) {
+  auto window = open();
+  ASSERT_TRUE(window);
+  const std::wstring title = widen(testing_windows::unique_name("Velmo Quillanthorpe"));
+  std::atomic<bool> answered{false};
+  DialogAnswer answer = DialogAnswer::Cancel;
+  m_app->spawn([&] {
+    MessageDialog box{narrow(title), "The engine did not start.", MessageKind::Error, "", "",
+                      "main"};
+    answer = m_app->show_message(box);
+    answered = true;
+  });
+
+  HWND owner = nullptr;
+  BOOL main_enabled = TRUE;
+  bool task_ran = false;
+  bool other_in_front = false;
+  bool came_forward = false;
+  std::thread observer([&] {
+    HWND box = nullptr;
+    pump_until([&] { return (box = FindWindowW(L"#32770", title.c_str())) != nullptr; });
+    if (!box) return;
+    owner = GetWindow(box, GW_OWNER);
+    main_enabled = IsWindowEnabled(window->handle());
+    std::atomic<bool> ran{false};
+    m_app->run_on_main_thread([&] { ran = true; });
+    task_ran = pump_until([&] { return ran.load(); });
+    // Another window takes the front...
+    HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(other);
+    other_in_front = pump_until([&] { return GetForegroundWindow() == other; });
+    // ...and bringing the dialogs forward gives it back.
+    std::thread bring([&] { m_app->bring_dialogs_forward(); });
+    came_forward = pump_until([&] { return GetForegroundWindow() == box; });
+    bring.join();
+    DestroyWindow(other);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(pump_until([&] { return answered.load(); }));
+  observer.join();
+  EXPECT_EQ(answer, DialogAnswer::Ok);
+  EXPECT_EQ(owner, window->handle());
+  EXPECT_FALSE(main_enabled);
+  EXPECT_TRUE(task_ran) << "the main thread's loop stood still while the box was open";
+  ASSERT_TRUE(other_in_front);
+  EXPECT_TRUE(came_forward);
+  EXPECT_TRUE(IsWindowEnabled(window->handle()));
+}
+
+// A box for no window, or for one that is not open, stands on its own.
+TEST_F(WindowsWebWindowTest, ABoxOfNoOpenWindowHasNoOwner) {
+  ASSERT_TRUE(open());
+  for (const char* parent : {"", "settings"}) {
+    const std::wstring title = widen(testing_windows::unique_name("Velmo Quillanthorpe"));
+    HWND owner = reinterpret_cast<HWND>(1);
+    std::thread observer([&] {
+      HWND box = nullptr;
+      pump_until([&] { return (box = FindWindowW(L"#32770", title.c_str())) != nullptr; });
+      if (!box) return;
+      owner = GetWindow(box, GW_OWNER);
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    MessageDialog box{narrow(title), "A box.", MessageKind::Info, "", "", parent};
+    EXPECT_EQ(m_app->show_message(box), DialogAnswer::Ok) << parent;
+    observer.join();
+    EXPECT_EQ(owner, nullptr) << parent;
+  }
 }
 
 TEST_F(WindowsWebWindowTest, TheShellCallsThePageBackThroughItsScript) {

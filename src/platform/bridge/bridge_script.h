@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/platform/bridge/pending_command.h"
+#include "src/platform/pending_command.h"
 #include "src/platform/result.h"
 
 namespace platform {

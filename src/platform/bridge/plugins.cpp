@@ -3,7 +3,7 @@
 #include <deque>
 #include <filesystem>
 
-#include "src/platform/bridge/url_scope.h"
+#include "src/platform/bridge/opener_scope.h"
 
 namespace platform {
 namespace {

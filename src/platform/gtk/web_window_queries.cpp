@@ -4,7 +4,7 @@
 #include "src/platform/bridge/components/component.h"
 #include "src/platform/gtk/app.h"
 #include "src/platform/gtk/screen.h"
-#include "src/platform/gtk/tray.h"
+#include "src/platform/gtk/tray/tray.h"
 #include "src/platform/gtk/web_window.h"
 
 namespace platform {

@@ -24,8 +24,6 @@
 // get this far.
 #if defined(__linux__)
 
-#include "src/platform/update/installer_start.h"
-
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -43,8 +41,9 @@
 
 #include "src/platform/linux/process.h"
 #include "src/platform/linux/unique_fd.h"
-#include "src/platform/update/installer_package.h"
-#include "src/platform/update/zip_unpack.h"
+#include "src/platform/update/installer/package.h"
+#include "src/platform/update/installer/start.h"
+#include "src/platform/update/installer/zip_unpack.h"
 
 namespace platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "src/platform/result.h"
-#include "src/platform/update/installer_start.h"
+#include "src/platform/update/installer/start.h"
 #include "src/platform/update/rfc3339.h"
 #include "src/platform/update/semver.h"
 

@@ -102,17 +102,23 @@ std::vector<std::shared_ptr<Window>> WindowsApp::windows() {
   return open;
 }
 
-HWND WindowsApp::dialog_owner() const {
-  for (const auto& window : m_windows) {
-    if (window->alive() && window->label() == "main") return window->handle();
-  }
-  return nullptr;
-}
-
 DialogAnswer WindowsApp::show_message(const MessageDialog& dialog) {
   DialogAnswer answer = DialogAnswer::Cancel;
-  run_on_main_and_wait([&] { answer = windows::run_message_box(dialog, dialog_owner()); });
+  // The box's own loop runs the main thread's messages and tasks meanwhile.
+  run_on_main_and_wait([&] {
+    HWND owner = nullptr;
+    for (const auto& window : m_windows) {
+      if (window->alive() && !dialog.parent_window.empty() &&
+          window->label() == dialog.parent_window)
+        owner = window->handle();
+    }
+    answer = windows::run_message_box(dialog, owner);
+  });
   return answer;
+}
+
+void WindowsApp::bring_dialogs_forward() {
+  run_on_main_and_wait(windows::bring_message_boxes_forward);
 }
 
 Result<void> WindowsApp::open_url(std::string_view url) {

@@ -37,6 +37,9 @@ class WindowsApp final : public App {
   std::optional<std::filesystem::path> user_folder(UserFolder kind) const override;
   std::optional<std::string> bundle_type() const override;
   DialogAnswer show_message(const MessageDialog& dialog) override;
+  void bring_dialogs_forward() override;
+  Result<std::shared_ptr<PathWatch>> watch_path(const std::filesystem::path& path,
+                                                std::function<void()> on_change) override;
   Result<void> open_url(std::string_view url) override;
   void exit(int code) override;
   [[noreturn]] void restart() override;
@@ -63,8 +66,6 @@ class WindowsApp final : public App {
   void run_on_main_and_wait(const std::function<void()>& task);
   // Called by a window when it is destroyed; the last one ends the loop.
   void window_destroyed();
-  // The window that dialogs belong to: the open window `main`, if any.
-  HWND dialog_owner() const;
 
  private:
   static LRESULT CALLBACK dispatch_procedure(HWND window, UINT message, WPARAM wparam,

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "src/platform/icon_pixels.h"
 #include "src/platform/program_icon.h"
 
 namespace platform::windows {
@@ -31,7 +30,7 @@ std::optional<std::vector<std::uint8_t>> read_pixels(HDC dc, HBITMAP bitmap, int
 
 }  // namespace
 
-std::optional<RgbaImage> load_program_icon(int resource) {
+std::optional<IconBitmaps> load_program_icon(int resource) {
   const int width = icon_side(GetSystemMetrics(SM_CXICON));
   const int height = icon_side(GetSystemMetrics(SM_CYICON));
   HMODULE module = GetModuleHandleW(nullptr);
@@ -40,7 +39,7 @@ std::optional<RgbaImage> load_program_icon(int resource) {
       LoadImageW(module, MAKEINTRESOURCEW(resource), IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
   if (!icon) return std::nullopt;
 
-  std::optional<RgbaImage> image;
+  std::optional<IconBitmaps> read;
   ICONINFO info{};
   if (GetIconInfo(icon, &info)) {
     // A monochrome icon has no colour bitmap; it is not supported.
@@ -59,7 +58,7 @@ std::optional<RgbaImage> load_program_icon(int resource) {
                         : read_pixels(dc, info.hbmMask, width, height);
         if (mask) {
           bitmaps.mask = std::move(*mask);
-          image = icon_to_rgba(bitmaps);
+          read = std::move(bitmaps);
         }
       }
       ReleaseDC(nullptr, dc);
@@ -68,7 +67,7 @@ std::optional<RgbaImage> load_program_icon(int resource) {
     if (info.hbmMask) DeleteObject(info.hbmMask);
   }
   DestroyIcon(icon);
-  return image;
+  return read;
 }
 
 HICON icon_from_image(const RgbaImage& image) {
@@ -114,7 +113,7 @@ HICON icon_from_image(const RgbaImage& image) {
 
 namespace platform {
 
-std::optional<RgbaImage> program_window_icon() {
+std::optional<IconBitmaps> program_icon_bitmaps() {
   return windows::load_program_icon();
 }
 

@@ -1,7 +1,7 @@
 // Starting a downloaded installer on Windows: the verified installer (or the
 // first .exe or .msi in a verified ZIP) is written to a temporary folder and
 // opened through the shell, then the process ends.
-#include "src/platform/update/installer_start.h"
+#include "src/platform/update/installer/start.h"
 
 // shellapi.h needs the types of windows.h.
 // clang-format off
@@ -15,7 +15,7 @@
 #include <fstream>
 
 #include "src/platform/temp_folder.h"
-#include "src/platform/update/installer_package.h"
+#include "src/platform/update/installer/package.h"
 #include "src/platform/windows/shell_open.h"
 #include "src/platform/windows/wide_text.h"
 

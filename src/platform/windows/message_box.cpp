@@ -85,12 +85,16 @@ void label_buttons(HWND box) {
   }
 }
 
+bool is_dialog_box(HWND window) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  return std::wstring_view(name) == L"#32770";
+}
+
 LRESULT CALLBACK on_box_event(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HCBT_ACTIVATE) {
     HWND box = reinterpret_cast<HWND>(wparam);
-    wchar_t name[16] = {};
-    GetClassNameW(box, name, 16);
-    if (std::wstring_view(name) == L"#32770") {
+    if (is_dialog_box(box)) {
       label_buttons(box);
       UnhookWindowsHookEx(t_hook);
       t_hook = nullptr;
@@ -133,6 +137,17 @@ DialogAnswer run_message_box(const MessageDialog& dialog, HWND owner) {
   }
   t_labels.clear();
   return answer == IDOK ? DialogAnswer::Ok : DialogAnswer::Cancel;
+}
+
+void bring_message_boxes_forward() {
+  // The thread shows no other dialog boxes than its message boxes.
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM) -> BOOL {
+        if (is_dialog_box(window) && IsWindowVisible(window)) SetForegroundWindow(window);
+        return TRUE;
+      },
+      0);
 }
 
 }  // namespace platform::windows

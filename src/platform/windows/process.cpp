@@ -6,7 +6,7 @@
 #include <cwctype>
 #include <thread>
 
-#include "src/platform/update/installer_command.h"
+#include "src/platform/windows/command_line.h"
 #include "src/platform/windows/unique_handle.h"
 #include "src/platform/windows/wide_text.h"
 

@@ -6,6 +6,7 @@
 
 #include "src/platform/windows/shell_open.h"
 
+#include "src/platform/windows/command_line.h"
 #include "src/platform/windows/wide_text.h"
 
 namespace platform::windows {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "src/platform/result.h"
-#include "src/platform/update/installer_command.h"
+#include "src/platform/update/installer/command.h"
 
 namespace platform::windows {
 

@@ -21,8 +21,9 @@ class WindowsApp;
 // its message channel (the top document's only; a subframe's are refused),
 // asks the window's navigation rule before any frame moves and before a new
 // window, opens no window of its own, puts downloads into the user's
-// Downloads folder without replacing a file, denies every permission a page
-// asks for and has the developer tools off.
+// Downloads folder without replacing a file and tells the page where they
+// went, denies every permission a page asks for and has the developer tools
+// off.
 class WindowsWebWindow final : public Window,
                                public std::enable_shared_from_this<WindowsWebWindow> {
  public:
@@ -48,6 +49,9 @@ class WindowsWebWindow final : public Window,
   // Posts a message to the top document's bridge relay (main thread); dropped
   // when the view has gone.
   void post_to_page(const std::wstring& json) const;
+  // Runs a script in the top document's own world (main thread); dropped
+  // when the view has gone.
+  void run_script(const std::wstring& script) const;
 
  private:
   WindowsWebWindow(WindowsApp& app, const WindowOptions& options);

@@ -6,11 +6,10 @@
 #include "src/platform/bridge/bridge_script.h"
 #include "src/platform/bridge/command_router.h"
 #include "src/platform/bridge/components/component.h"
-#include "src/platform/bridge/url_pattern.h"
-#include "src/platform/download_path.h"
-#include "src/platform/utf8_path.h"
+#include "src/platform/url/pattern.h"
 #include "src/platform/windows/app.h"
 #include "src/platform/windows/com_object.h"
+#include "src/platform/windows/downloads.h"
 #include "src/platform/windows/scheme.h"
 #include "src/platform/windows/web_window.h"
 #include "src/platform/windows/wide_text.h"
@@ -58,13 +57,6 @@ class WindowsResponder final : public Responder {
 
 template <typename Handler, typename Args, typename Sender = ICoreWebView2>
 using EventCallback = Callback<Handler, Sender*, Args*>;
-
-bool path_taken(const std::filesystem::path& path) {
-  std::error_code error;
-  // A path that cannot be looked at counts as taken: nothing is written over it.
-  return std::filesystem::symlink_status(path, error).type() !=
-         std::filesystem::file_type::not_found;
-}
 
 }  // namespace
 
@@ -251,47 +243,36 @@ void WindowsWebWindow::on_resource(ICoreWebView2WebResourceRequestedEventArgs* a
 }
 
 void WindowsWebWindow::on_download(ICoreWebView2DownloadStartingEventArgs* args) const {
-  // The runtime offers its own choice of path; only the name is kept.
-  LPWSTR offered = nullptr;
-  args->get_ResultFilePath(&offered);
-  const std::filesystem::path name = std::filesystem::path(take_co_text(offered)).filename();
-  std::optional<std::filesystem::path> path;
-  if (auto folder = m_app.user_folder(UserFolder::Download)) {
-    std::error_code error;
-    std::filesystem::create_directories(*folder, error);
-    if (!error) {
-      path = unused_download_path(*folder, download_file_name(path_to_utf8(name)), path_taken);
-    }
-  }
-  if (!path) {
-    args->put_Cancel(TRUE);
-    return;
-  }
-  args->put_ResultFilePath(path->wstring().c_str());
+  std::weak_ptr<const WindowsWebWindow> weak = weak_from_this();
+  place_download(m_app, *args, [weak](const std::string& script) {
+    if (auto self = weak.lock()) self->run_script(widen(script));
+  });
 }
 
 void WindowsWebWindow::on_content_loading(ICoreWebView2ContentLoadingEventArgs*) const {
   forget_page_callbacks(m_app, m_label);
 }
 
+void WindowsWebWindow::run_script(const std::wstring& script) const {
+  if (!m_view) return;
+  m_view->ExecuteScript(
+      script.c_str(),
+      Callback<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>::make([](HRESULT,
+                                                                                      LPCWSTR) {
+        return S_OK;
+      }).get());
+}
+
 void WindowsWebWindow::deliver_to_page(std::uint64_t callback, const nlohmann::json& payload) {
   std::wstring script = widen(bridge_callback_script(m_app.spec().invoke_key, callback, payload));
-  std::weak_ptr<WindowsWebWindow> weak = weak_from_this();
-  auto run = [weak, script = std::move(script)] {
-    auto self = weak.lock();
-    if (!self || !self->m_view) return;
-    self->m_view->ExecuteScript(
-        script.c_str(),
-        Callback<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>::make([](HRESULT,
-                                                                                        LPCWSTR) {
-          return S_OK;
-        }).get());
-  };
   if (m_app.on_main_thread()) {
-    run();
-  } else {
-    m_app.run_on_main_thread(std::move(run));
+    run_script(script);
+    return;
   }
+  std::weak_ptr<WindowsWebWindow> weak = weak_from_this();
+  m_app.run_on_main_thread([weak, script = std::move(script)] {
+    if (auto self = weak.lock()) self->run_script(script);
+  });
 }
 
 }  // namespace platform

@@ -41,6 +41,28 @@ enum WebViewPermissionState : int {
   kPermissionDeny = 2,
 };
 
+enum WebViewDownloadState : int {
+  kDownloadInProgress = 0,
+  kDownloadInterrupted = 1,
+  kDownloadCompleted = 2,
+};
+
+// Why a download stopped (a few of the runtime's reasons; the rest are
+// network and server failures).
+enum WebViewDownloadInterruptReason : int {
+  kInterruptNone = 0,
+  kInterruptFileFailed = 1,
+  kInterruptFileAccessDenied = 2,
+  kInterruptFileNoSpace = 3,
+  kInterruptFileNameTooLong = 4,
+  kInterruptFileTooLarge = 5,
+  kInterruptFileMalicious = 6,
+  kInterruptFileBlockedByPolicy = 8,
+  kInterruptFileSecurityCheckFailed = 9,
+  kInterruptUserCanceled = 26,
+  kInterruptUserShutdown = 27,
+};
+
 // Which requests a web-resource filter takes: every kind.
 inline constexpr int kWebResourceContextAll = 0;
 
@@ -55,6 +77,7 @@ struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2WebResourceRequestedEventArgs;
 struct ICoreWebView2WebResourceResponse;
 struct ICoreWebView2DownloadStartingEventArgs;
+struct ICoreWebView2DownloadOperation;
 struct ICoreWebView2FrameCreatedEventArgs;
 struct ICoreWebView2ContentLoadingEventArgs;
 
@@ -149,6 +172,12 @@ struct ICoreWebView2DownloadStartingEventHandler : IUnknown {
   static constexpr GUID iid = {
       0xefedc989, 0xc396, 0x41ca, {0x83, 0xf7, 0x07, 0xf8, 0x45, 0xa5, 0x57, 0x24}};
   STDMETHOD(Invoke)(ICoreWebView2* sender, ICoreWebView2DownloadStartingEventArgs* args) PURE;
+};
+
+struct ICoreWebView2StateChangedEventHandler : IUnknown {
+  static constexpr GUID iid = {
+      0x81336594, 0x7ede, 0x4ba9, {0xbf, 0x71, 0xac, 0xf0, 0xa9, 0x5b, 0x58, 0xdd}};
+  STDMETHOD(Invoke)(ICoreWebView2DownloadOperation* sender, IUnknown* args) PURE;
 };
 
 // The environment and the options it is made with.
@@ -474,7 +503,7 @@ struct ICoreWebView2FrameCreatedEventArgs : IUnknown {
 struct ICoreWebView2DownloadStartingEventArgs : IUnknown {
   static constexpr GUID iid = {
       0xe99bbe21, 0x43e9, 0x4544, {0xa7, 0x32, 0x28, 0x27, 0x64, 0xea, 0xfa, 0x60}};
-  STDMETHOD(get_DownloadOperation)(IUnknown** operation) PURE;
+  STDMETHOD(get_DownloadOperation)(ICoreWebView2DownloadOperation** operation) PURE;
   STDMETHOD(get_Cancel)(BOOL* cancel) PURE;
   STDMETHOD(put_Cancel)(BOOL cancel) PURE;
   STDMETHOD(get_ResultFilePath)(LPWSTR* path) PURE;
@@ -482,6 +511,31 @@ struct ICoreWebView2DownloadStartingEventArgs : IUnknown {
   STDMETHOD(get_Handled)(BOOL* handled) PURE;
   STDMETHOD(put_Handled)(BOOL handled) PURE;
   STDMETHOD(GetDeferral)(IUnknown** deferral) PURE;
+};
+
+struct ICoreWebView2DownloadOperation : IUnknown {
+  static constexpr GUID iid = {
+      0x3d6b6cf2, 0xafe1, 0x44c7, {0xa9, 0x95, 0xc6, 0x51, 0x17, 0x71, 0x43, 0x36}};
+  STDMETHOD(add_BytesReceivedChanged)(IUnknown* handler, EventToken* token) PURE;
+  STDMETHOD(remove_BytesReceivedChanged)(EventToken token) PURE;
+  STDMETHOD(add_EstimatedEndTimeChanged)(IUnknown* handler, EventToken* token) PURE;
+  STDMETHOD(remove_EstimatedEndTimeChanged)(EventToken token) PURE;
+  STDMETHOD(add_StateChanged)
+  (ICoreWebView2StateChangedEventHandler* handler, EventToken* token) PURE;
+  STDMETHOD(remove_StateChanged)(EventToken token) PURE;
+  STDMETHOD(get_Uri)(LPWSTR* uri) PURE;
+  STDMETHOD(get_ContentDisposition)(LPWSTR* disposition) PURE;
+  STDMETHOD(get_MimeType)(LPWSTR* type) PURE;
+  STDMETHOD(get_TotalBytesToReceive)(INT64* total) PURE;
+  STDMETHOD(get_BytesReceived)(INT64* received) PURE;
+  STDMETHOD(get_EstimatedEndTime)(LPWSTR* end_time) PURE;
+  STDMETHOD(get_ResultFilePath)(LPWSTR* path) PURE;
+  STDMETHOD(get_State)(int* state) PURE;
+  STDMETHOD(get_InterruptReason)(int* reason) PURE;
+  STDMETHOD(Cancel)() PURE;
+  STDMETHOD(Pause)() PURE;
+  STDMETHOD(Resume)() PURE;
+  STDMETHOD(get_CanResume)(BOOL* can_resume) PURE;
 };
 
 }  // namespace platform::windows

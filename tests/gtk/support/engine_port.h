@@ -1,9 +1,11 @@
 #pragma once
 
+#include "config/engine_port.h"
+
 namespace test_support {
 
 // The port the program looks for the engine on.
-constexpr int kEnginePort = 47821;
+constexpr int kEnginePort = velmo_quillanthorpe::ENGINE_PORT;
 
 // The engine's port is fixed: tests that put something on it in the machine's
 // own network take turns, holding this lock for their whole run. A test in a

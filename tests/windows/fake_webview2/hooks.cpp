@@ -20,6 +20,13 @@ int copy_text(const std::wstring& text, wchar_t* buffer, int size) {
   return needed;
 }
 
+// The download started last, until it ends.
+ComPtr<DownloadArgs> g_download;
+
+Starter started_by(int user) {
+  return user ? Starter::User : Starter::Script;
+}
+
 }  // namespace
 
 #define FAKE_HOOK extern "C" __declspec(dllexport)
@@ -34,14 +41,14 @@ FAKE_HOOK void fake_webview2_clear_journal() {
   clear_journal();
 }
 
-FAKE_HOOK int fake_webview2_navigate(const wchar_t* uri, int frame) {
+FAKE_HOOK int fake_webview2_navigate(const wchar_t* uri, int frame, int user) {
   auto view = current_view();
-  return view && view->page_navigates(uri, frame != 0) ? 1 : 0;
+  return view && view->page_navigates(uri, frame != 0, started_by(user)) ? 1 : 0;
 }
 
-FAKE_HOOK int fake_webview2_new_window(const wchar_t* uri) {
+FAKE_HOOK int fake_webview2_new_window(const wchar_t* uri, int user) {
   auto view = current_view();
-  return view && view->page_opens_window(uri) ? 1 : 0;
+  return view && view->page_opens_window(uri, started_by(user)) ? 1 : 0;
 }
 
 FAKE_HOOK void fake_webview2_post_message(const wchar_t* json) {
@@ -75,8 +82,15 @@ FAKE_HOOK int fake_webview2_permission(int kind, const wchar_t* uri) {
 
 FAKE_HOOK int fake_webview2_download(const wchar_t* offered, wchar_t* chosen, int size) {
   auto view = current_view();
-  if (!view) return 1;
-  auto args = view->downloads(offered);
-  copy_text(args->path(), chosen, size);
-  return args->cancelled() ? 1 : 0;
+  g_download = view ? view->downloads(offered) : ComPtr<DownloadArgs>();
+  if (!g_download) return 1;
+  copy_text(g_download->path(), chosen, size);
+  return g_download->cancelled() ? 1 : 0;
+}
+
+FAKE_HOOK int fake_webview2_end_download(int interrupt_reason) {
+  auto download = std::move(g_download);
+  if (!download || download->cancelled()) return 0;
+  download->operation().end(interrupt_reason, download->path());
+  return 1;
 }

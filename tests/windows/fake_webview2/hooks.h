@@ -12,6 +12,8 @@
 //                          completes with E_FAIL
 //   FAKE_WEBVIEW2_PAGE_CALLS  commands, separated by ';', that each page
 //                          calls through the shell's bridge once loaded
+//   FAKE_WEBVIEW2_PAGE_CALLS_AFTER  the name of an event: when it is set,
+//                          the page makes its calls once more
 #include <windows.h>
 
 extern "C" {
@@ -20,11 +22,13 @@ extern "C" {
 // order, each ended by U+001E (a line may hold line breaks).
 using FakeJournal = int (*)(wchar_t* buffer, int size);
 using FakeClearJournal = void (*)();
-// A navigation the page starts (top document, or a subframe when `frame`):
+// A navigation the page starts (top document, or a subframe when `frame`),
+// by the user's click or key when `user`, else by a script or a redirect:
 // 1 when a handler cancelled it. A top navigation that goes ahead loads.
-using FakeNavigate = int (*)(const wchar_t* uri, int frame);
-// window.open or a target=_blank link: 1 when a handler took it over.
-using FakeNewWindow = int (*)(const wchar_t* uri);
+using FakeNavigate = int (*)(const wchar_t* uri, int frame, int user);
+// window.open or a target=_blank link, by the user when `user`: 1 when a
+// handler took it over.
+using FakeNewWindow = int (*)(const wchar_t* uri, int user);
 // The top document posts a message over its channel.
 using FakePostMessage = void (*)(const wchar_t* json);
 // A subframe at `source` posts a message over its channel.
@@ -39,4 +43,8 @@ using FakePermission = int (*)(int kind, const wchar_t* uri);
 // A download starts with the runtime's offered path: 1 when cancelled, else
 // the path chosen goes into `chosen`.
 using FakeDownload = int (*)(const wchar_t* offered, wchar_t* chosen, int size);
+// The download started last ends: completed when `interrupt_reason` is 0,
+// else interrupted for that reason (a COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON).
+// 0 when no download that went ahead is left to end.
+using FakeEndDownload = int (*)(int interrupt_reason);
 }

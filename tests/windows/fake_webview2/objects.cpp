@@ -27,7 +27,7 @@ HRESULT NavigationArgs::get_Uri(LPWSTR* uri) {
   return give_text(m_uri, uri);
 }
 HRESULT NavigationArgs::get_IsUserInitiated(BOOL* user) {
-  return give_flag(TRUE, user);
+  return give_flag(m_starter == Starter::User, user);
 }
 HRESULT NavigationArgs::get_IsRedirected(BOOL* redirected) {
   return give_flag(FALSE, redirected);
@@ -56,7 +56,7 @@ HRESULT NewWindowArgs::get_Handled(BOOL* handled) {
   return give_flag(m_handled, handled);
 }
 HRESULT NewWindowArgs::get_IsUserInitiated(BOOL* user) {
-  return give_flag(TRUE, user);
+  return give_flag(m_starter == Starter::User, user);
 }
 
 HRESULT MessageArgs::get_Source(LPWSTR* source) {
@@ -138,6 +138,38 @@ HRESULT ResourceArgs::get_ResourceContext(int* context) {
   return S_OK;
 }
 
+void DownloadOperation::end(int reason, std::wstring path) {
+  m_state = reason == kInterruptNone ? kDownloadCompleted : kDownloadInterrupted;
+  m_reason = reason;
+  m_path = std::move(path);
+  m_state_changed.fire(static_cast<ICoreWebView2DownloadOperation*>(this), nullptr);
+}
+HRESULT DownloadOperation::add_StateChanged(ICoreWebView2StateChangedEventHandler* handler,
+                                            EventToken* token) {
+  return m_state_changed.add(handler, token);
+}
+HRESULT DownloadOperation::remove_StateChanged(EventToken token) {
+  return m_state_changed.remove(token);
+}
+HRESULT DownloadOperation::get_ResultFilePath(LPWSTR* path) {
+  return give_text(m_path, path);
+}
+HRESULT DownloadOperation::get_State(int* state) {
+  if (!state) return E_POINTER;
+  *state = m_state;
+  return S_OK;
+}
+HRESULT DownloadOperation::get_InterruptReason(int* reason) {
+  if (!reason) return E_POINTER;
+  *reason = m_reason;
+  return S_OK;
+}
+
+HRESULT DownloadArgs::get_DownloadOperation(ICoreWebView2DownloadOperation** operation) {
+  if (!operation) return E_POINTER;
+  *operation = ComPtr<DownloadOperation>(m_operation).release();
+  return S_OK;
+}
 HRESULT DownloadArgs::get_Cancel(BOOL* cancel) {
   return give_flag(m_cancel, cancel);
 }
@@ -157,6 +189,7 @@ HRESULT DownloadArgs::get_Handled(BOOL* handled) {
 }
 HRESULT DownloadArgs::put_Handled(BOOL handled) {
   m_handled = handled;
+  record(L"download Handled " + text_of(handled));
   return S_OK;
 }
 

@@ -44,6 +44,10 @@ using namespace platform::windows;
 
 std::wstring text_of(BOOL value);
 
+// Who started a navigation or a new window: the user's click or key, or a
+// script (a redirect, a meta refresh) on its own.
+enum class Starter { User, Script };
+
 // The handlers of one event, called in the order they were added.
 template <typename Handler>
 class Handlers {
@@ -72,7 +76,7 @@ class Handlers {
 
 class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEventArgs> {
  public:
-  explicit NavigationArgs(std::wstring uri) : m_uri(std::move(uri)) {}
+  NavigationArgs(std::wstring uri, Starter starter) : m_uri(std::move(uri)), m_starter(starter) {}
   bool cancelled() const { return m_cancel; }
 
   STDMETHODIMP get_Uri(LPWSTR* uri) override;
@@ -85,12 +89,13 @@ class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEve
 
  private:
   std::wstring m_uri;
+  Starter m_starter;
   BOOL m_cancel = FALSE;
 };
 
 class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEventArgs> {
  public:
-  explicit NewWindowArgs(std::wstring uri) : m_uri(std::move(uri)) {}
+  NewWindowArgs(std::wstring uri, Starter starter) : m_uri(std::move(uri)), m_starter(starter) {}
   bool handled() const { return m_handled; }
 
   STDMETHODIMP get_Uri(LPWSTR* uri) override;
@@ -104,6 +109,7 @@ class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEven
 
  private:
   std::wstring m_uri;
+  Starter m_starter;
   BOOL m_handled = FALSE;
 };
 
@@ -197,13 +203,49 @@ class ResourceArgs final : public ComObject<ICoreWebView2WebResourceRequestedEve
   ComPtr<ICoreWebView2WebResourceResponse> m_response;
 };
 
+// A download under way: it ends when a hook says so, with the path its
+// starting handler left.
+class DownloadOperation final : public ComObject<ICoreWebView2DownloadOperation> {
+ public:
+  // Completed when `reason` is kInterruptNone, else interrupted for it.
+  void end(int reason, std::wstring path);
+
+  FAKE_EVENT_NOT_USED(BytesReceivedChanged)
+  FAKE_EVENT_NOT_USED(EstimatedEndTimeChanged)
+  STDMETHODIMP add_StateChanged(ICoreWebView2StateChangedEventHandler* handler,
+                                EventToken* token) override;
+  STDMETHODIMP remove_StateChanged(EventToken token) override;
+  FAKE_NOT_USED(get_Uri(LPWSTR*))
+  FAKE_NOT_USED(get_ContentDisposition(LPWSTR*))
+  FAKE_NOT_USED(get_MimeType(LPWSTR*))
+  FAKE_NOT_USED(get_TotalBytesToReceive(INT64*))
+  FAKE_NOT_USED(get_BytesReceived(INT64*))
+  FAKE_NOT_USED(get_EstimatedEndTime(LPWSTR*))
+  STDMETHODIMP get_ResultFilePath(LPWSTR* path) override;
+  STDMETHODIMP get_State(int* state) override;
+  STDMETHODIMP get_InterruptReason(int* reason) override;
+  FAKE_NOT_USED(Cancel())
+  FAKE_NOT_USED(Pause())
+  FAKE_NOT_USED(Resume())
+  FAKE_NOT_USED(get_CanResume(BOOL*))
+
+ private:
+  std::wstring m_path;
+  int m_state = kDownloadInProgress;
+  int m_reason = kInterruptNone;
+  Handlers<ICoreWebView2StateChangedEventHandler> m_state_changed;
+};
+
 class DownloadArgs final : public ComObject<ICoreWebView2DownloadStartingEventArgs> {
  public:
-  explicit DownloadArgs(std::wstring offered) : m_path(std::move(offered)) {}
+  explicit DownloadArgs(std::wstring offered)
+      : m_path(std::move(offered)),
+        m_operation(ComPtr<DownloadOperation>::adopt(new DownloadOperation())) {}
   bool cancelled() const { return m_cancel; }
   const std::wstring& path() const { return m_path; }
+  DownloadOperation& operation() const { return *m_operation; }
 
-  FAKE_NOT_USED(get_DownloadOperation(IUnknown**))
+  STDMETHODIMP get_DownloadOperation(ICoreWebView2DownloadOperation** operation) override;
   STDMETHODIMP get_Cancel(BOOL* cancel) override;
   STDMETHODIMP put_Cancel(BOOL cancel) override;
   STDMETHODIMP get_ResultFilePath(LPWSTR* path) override;
@@ -214,6 +256,7 @@ class DownloadArgs final : public ComObject<ICoreWebView2DownloadStartingEventAr
 
  private:
   std::wstring m_path;
+  ComPtr<DownloadOperation> m_operation;
   BOOL m_cancel = FALSE;
   BOOL m_handled = FALSE;
 };

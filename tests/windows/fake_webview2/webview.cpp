@@ -1,5 +1,7 @@
 #include "tests/windows/fake_webview2/webview.h"
 
+#include <thread>
+
 #include "tests/windows/fake_webview2/journal.h"
 #include "tests/windows/fake_webview2/ui_queue.h"
 
@@ -31,16 +33,16 @@ void set_current_view(ComPtr<WebView> view) {
 
 WebView::WebView() : m_settings(ComPtr<Settings>::adopt(new Settings())) {}
 
-bool WebView::page_navigates(const std::wstring& uri, bool frame) {
-  auto args = ComPtr<NavigationArgs>::adopt(new NavigationArgs(uri));
+bool WebView::page_navigates(const std::wstring& uri, bool frame, Starter starter) {
+  auto args = ComPtr<NavigationArgs>::adopt(new NavigationArgs(uri, starter));
   (frame ? m_frame_navigation : m_navigation).fire(as_view(this), args.get());
   record((args->cancelled() ? L"cancelled " : L"allowed ") + uri);
   if (!args->cancelled() && !frame) load(uri);
   return args->cancelled();
 }
 
-bool WebView::page_opens_window(const std::wstring& uri) {
-  auto args = ComPtr<NewWindowArgs>::adopt(new NewWindowArgs(uri));
+bool WebView::page_opens_window(const std::wstring& uri, Starter starter) {
+  auto args = ComPtr<NewWindowArgs>::adopt(new NewWindowArgs(uri, starter));
   m_new_window.fire(as_view(this), args.get());
   record((args->handled() ? L"new window handled " : L"new window opened ") + uri);
   return args->handled();
@@ -109,6 +111,19 @@ void WebView::load(const std::wstring& uri) {
                          static_cast<ICoreWebView2ContentLoadingEventArgs*>(args.get()));
   record(L"loaded " + uri);
   make_page_calls(uri);
+  // With FAKE_WEBVIEW2_PAGE_CALLS_AFTER the calls are made once more, from the
+  // loop, when that named event is set.
+  wchar_t event[256];
+  const DWORD n = GetEnvironmentVariableW(L"FAKE_WEBVIEW2_PAGE_CALLS_AFTER", event, 256);
+  HANDLE after = n > 0 && n < 256 ? OpenEventW(SYNCHRONIZE, FALSE, event) : nullptr;
+  if (!after) return;
+  std::thread([after, self = ComPtr<WebView>::share(this), uri] {
+    WaitForSingleObject(after, INFINITE);
+    CloseHandle(after);
+    post_to_ui([self, uri] {
+      if (!self->closed()) self->make_page_calls(uri);
+    });
+  }).detach();
 }
 
 // FAKE_WEBVIEW2_PAGE_CALLS names commands (separated by ';') that the page
@@ -127,13 +142,12 @@ void WebView::make_page_calls(const std::wstring& uri) {
     }
   }
   const std::wstring commands(list, n);
-  int id = 0;
   for (std::size_t at = 0; at <= commands.size();) {
     const auto end = std::min(commands.find(L';', at), commands.size());
     const std::wstring command = commands.substr(at, end - at);
     at = end + 1;
     if (command.empty()) continue;
-    page_posts(LR"({"key":")" + key + LR"(","id":)" + std::to_wstring(++id) +
+    page_posts(LR"({"key":")" + key + LR"(","id":)" + std::to_wstring(++m_page_calls) +
                LR"(,"document":"fake-page","command":")" + command + LR"(","url":")" + uri +
                LR"(","origin":"the page's own","payload":"{\"json\":{}}"})");
   }
@@ -151,13 +165,14 @@ HRESULT WebView::get_Source(LPWSTR* uri) {
   return S_OK;
 }
 
-// The host's navigation starts as the runtime's does: later, from the loop.
+// The host's navigation starts as the runtime's does: later, from the loop,
+// and counted as the user's, as the runtime counts what its API starts.
 HRESULT WebView::Navigate(LPCWSTR uri) {
   if (!uri) return E_INVALIDARG;
   const std::wstring target = uri;
   record(L"Navigate " + target);
   post_to_ui([self = ComPtr<WebView>::share(this), target] {
-    if (!self->closed()) self->page_navigates(target, false);
+    if (!self->closed()) self->page_navigates(target, false, Starter::User);
   });
   return S_OK;
 }

@@ -11,8 +11,8 @@ class WebView final : public ComObject<ICoreWebView2_4> {
   WebView();
 
   // What the page does, for the hooks. Each runs the handlers at once.
-  bool page_navigates(const std::wstring& uri, bool frame);
-  bool page_opens_window(const std::wstring& uri);
+  bool page_navigates(const std::wstring& uri, bool frame, Starter starter);
+  bool page_opens_window(const std::wstring& uri, Starter starter);
   void page_posts(const std::wstring& json);
   void frame_posts(const std::wstring& source, const std::wstring& json);
   // The response a handler gave for a request the view's filters take, if any.
@@ -105,6 +105,8 @@ class WebView final : public ComObject<ICoreWebView2_4> {
   ComPtr<Settings> m_settings;
   std::wstring m_source = L"about:blank";
   bool m_closed = false;
+  // The page's calls so far, which number them.
+  int m_page_calls = 0;
   std::vector<std::wstring> m_scripts;
   std::vector<std::wstring> m_filters;
   std::vector<std::pair<std::wstring, ComPtr<Frame>>> m_frames;

@@ -34,6 +34,7 @@ FakeRuntime FakeRuntime::attach() {
   runtime.request = hook<FakeRequest>(module, "fake_webview2_request");
   runtime.permission = hook<FakePermission>(module, "fake_webview2_permission");
   runtime.download = hook<FakeDownload>(module, "fake_webview2_download");
+  runtime.end_download = hook<FakeEndDownload>(module, "fake_webview2_end_download");
   return runtime;
 }
 
@@ -73,10 +74,10 @@ bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds lim
   while (!done()) {
     const auto left = end - std::chrono::steady_clock::now();
     if (left <= 0ms) return false;
-    MsgWaitForMultipleObjects(
-        0, nullptr, FALSE,
-        static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()),
-        QS_ALLINPUT);
+    // Woken by a message, or soon, for what another thread changes.
+    const auto round = std::min<std::chrono::milliseconds>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(left), 20ms);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(round.count()), QS_ALLINPUT);
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);

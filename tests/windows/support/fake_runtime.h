@@ -38,14 +38,16 @@ class FakeRuntime {
   FakeRequest request = nullptr;
   FakePermission permission = nullptr;
   FakeDownload download = nullptr;
+  FakeEndDownload end_download = nullptr;
 
  private:
   FakeJournal m_journal = nullptr;
   FakeClearJournal m_clear = nullptr;
 };
 
-// Runs this thread's message loop until `done` holds; false when `limit`
-// passed first (it only stops a test that would hang).
+// Runs this thread's message loop until `done` holds, looking again after
+// every message and every few milliseconds (for what other threads change);
+// false when `limit` passed first (it only stops a test that would hang).
 bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s);
 
 }  // namespace platform::testing_windows

@@ -78,6 +78,27 @@ int run_helper(const std::vector<std::string>& args) {
     write_file(utf8_path(args[1]), text);
     return 0;
   }
+  // append <file> <line>: the line, added at the end of the file.
+  if (mode == "append" && args.size() == 3) {
+    std::ofstream(utf8_path(args[1]), std::ios::binary | std::ios::app) << args[2] + "\n";
+    return 0;
+  }
+  // place <file> <text>: the text written beside the file, then renamed over
+  // it, its folders made as needed.
+  if (mode == "place" && args.size() == 3) {
+    const std::filesystem::path file = utf8_path(args[1]);
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::path beside = file;
+    beside += ".tmp";
+    write_file(beside, args[2]);
+    std::filesystem::rename(beside, file);
+    return 0;
+  }
+  // remove <path>: the path and all under it.
+  if (mode == "remove" && args.size() == 2) {
+    std::filesystem::remove_all(utf8_path(args[1]));
+    return 0;
+  }
   // env <name>: the variable's value, or "<unset>".
   if (mode == "env" && args.size() == 2) {
     auto value = make_system()->environment_variable(args[1]);
@@ -183,6 +204,18 @@ void stop_programs_in(const std::filesystem::path& folder) {
     CloseHandle(process);
   }
   CloseHandle(snapshot);
+}
+
+bool has_running_child() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+       more = Process32NextW(snapshot, &entry))
+    found = entry.th32ParentProcessID == GetCurrentProcessId();
+  CloseHandle(snapshot);
+  return found;
 }
 
 std::string read_whole(const std::filesystem::path& file) {

@@ -34,6 +34,9 @@ class TempFolder {
 // program that started it, and a test stops what it started.
 void stop_programs_in(const std::filesystem::path& folder);
 
+// Whether a process this one started still runs.
+bool has_running_child();
+
 std::string read_whole(const std::filesystem::path& file);
 // UTF-8 text as a path, the way the shell forms its paths.
 std::filesystem::path utf8_path(std::string_view text);

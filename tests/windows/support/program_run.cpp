@@ -77,7 +77,9 @@ std::optional<DWORD> Child::wait(std::chrono::milliseconds limit) {
 LoopbackListener::LoopbackListener(unsigned short port) {
   WSADATA data;
   WSAStartup(MAKEWORD(2, 2), &data);
-  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  // Kept from the programs a test starts, or it would outlive the object in them.
+  SOCKET listener =
+      WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
   m_socket = listener;
   sockaddr_in address{};
   address.sin_family = AF_INET;

@@ -84,11 +84,6 @@ std::uint32_t ComponentArgs::rid(const char* key) const {
   return count(key);
 }
 
-std::optional<std::uint32_t> ComponentArgs::optional_rid(const char* key) const {
-  if (!has(key)) return std::nullopt;
-  return rid(key);
-}
-
 std::vector<std::string> ComponentArgs::texts(const char* key) const {
   const auto* found = find(key);
   if (!found || !found->is_array()) invalid(key, "a list of texts is required");

@@ -37,7 +37,6 @@ class ComponentArgs {
   double number(const char* key) const;
   std::uint32_t count(const char* key) const;
   std::uint32_t rid(const char* key = "rid") const;
-  std::optional<std::uint32_t> optional_rid(const char* key) const;
   std::vector<std::string> texts(const char* key) const;
   // An array of numbers 0 to 255.
   std::vector<std::uint8_t> bytes(const char* key) const;

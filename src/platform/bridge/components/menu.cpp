@@ -100,7 +100,7 @@ const char* const kPredefined[] = {
     "ShowAll",   "CloseWindow", "Quit",     "About",      "Services",  "BringAllToFront"};
 
 std::string predefined_text(const std::string& item) {
-  static const std::pair<const char*, const char*> kTexts[] = {
+  static constexpr std::pair<const char*, const char*> kTexts[] = {
       {"Copy", "Copy"},
       {"Cut", "Cut"},
       {"Paste", "Paste"},

@@ -13,6 +13,7 @@
 #include "gtk/support/page_server.h"
 #include "gtk/support/url_recorder.h"
 #include "gtk/support/x_windows.h"
+#include "src/platform/bridge/builder.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/gtk/app.h"

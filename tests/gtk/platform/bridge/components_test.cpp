@@ -15,10 +15,11 @@
 #include "gtk/support/gtk_loop.h"
 #include "gtk/support/tray_bus.h"
 #include "gtk/support/url_recorder.h"
+#include "src/platform/bridge/builder.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/bridge/shell_scheme.h"
 #include "src/platform/gtk/app.h"
-#include "src/platform/gtk/tray.h"
+#include "src/platform/gtk/tray/tray.h"
 #include "src/platform/gtk/web_window.h"
 
 namespace platform {

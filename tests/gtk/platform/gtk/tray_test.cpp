@@ -1,4 +1,4 @@
-#include "src/platform/gtk/tray.h"
+#include "src/platform/gtk/tray/tray.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "src/platform/bridge/builder.h"
 #include "src/platform/bridge/plugins.h"
 #include "src/platform/fake/app.h"
 
