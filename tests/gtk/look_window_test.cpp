@@ -74,8 +74,8 @@ class WindowPicture {
   void save(const std::string& name) const {
     const std::filesystem::path artifacts = std::filesystem::path(VQ_SOURCE_DIR) / "artifacts";
     std::filesystem::create_directories(artifacts);
-    gdk_pixbuf_save(m_pixbuf.get(), (artifacts / ("look-" + name + ".png")).c_str(), "png",
-                    nullptr, nullptr);
+    gdk_pixbuf_save(m_pixbuf.get(), (artifacts / ("look-" + name + ".png")).c_str(), "png", nullptr,
+                    nullptr);
   }
 
   std::vector<Rgb> pixels(const Box& box) const {
@@ -138,7 +138,8 @@ class LookWindow : public testing::Test {
                    kPrivateNetworkError.c_str(), kEnginePort);
     ASSERT_TRUE(run_until([] { return !port_open(kEnginePort); }, std::chrono::seconds(20)))
         << "something else holds 127.0.0.1:" << kEnginePort;
-    m_serve = test_support::serve_interface_driven_by(m_root.path(), m_home.path(), "look_driver.js");
+    m_serve =
+        test_support::serve_interface_driven_by(m_root.path(), m_home.path(), "look_driver.js");
     ASSERT_TRUE(m_serve) << "the engine did not serve the interface";
     std::vector<std::string> environment = m_home.environment();
     environment.insert(environment.end(),
@@ -198,8 +199,8 @@ TEST_F(LookWindow, DrawsNativeControlsInThePageColoursAndFitsTheSmallestWindow) 
     WindowPicture shot = picture("select");
     ASSERT_TRUE(shot);
     const Rgb inside = shot.median(Box::of(page["select"]).inset(3));
-    EXPECT_LT(inside.luminance(), 25) << "the select is not the page's dark field: " << inside.r << ","
-                                      << inside.g << "," << inside.b;
+    EXPECT_LT(inside.luminance(), 25) << "the select is not the page's dark field: " << inside.r
+                                      << "," << inside.g << "," << inside.b;
   }
   taken("select");
 
