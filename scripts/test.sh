@@ -62,6 +62,7 @@ sanitized_tests() {
 stage "C++ tests with sanitizers" sanitized_tests
 stage "Windows tests" with_display env VQ_JOBS="$jobs" scripts/windows-tests.sh
 stage "web tests" bash -c "cd web && npx vitest run"
+stage "web lint" bash -c "cd web && npm run --silent lint"
 stage "engine tests" with_tests "engine/test/*.test.mjs" \
   node --test --test-concurrency="$jobs" engine/test/
 stage "end-to-end tests" with_tests "web/e2e/*.test.mjs" \

@@ -36,7 +36,7 @@ export default defineConfig({
             { name: 'graph2d', test: /node_modules[\\/](sigma|graphology[^\\/]*)[\\/]/ },
             {
               name: 'icons',
-              test: /node_modules[\\/](react|react-router|scheduler|cookie|set-cookie-parser)[\\/]|[\\/]web[\\/]engine[\\/](?!desktop)|[\\/]web[\\/]shell[\\/](icons|Topbar)\.tsx$/,
+              test: /node_modules[\\/](react|react-router|scheduler|cookie|set-cookie-parser)[\\/]|[\\/]web[\\/]engine[\\/](?!desktop)|[\\/]web[\\/]shell[\\/]kit[\\/](icons|Topbar)\.tsx$/,
             },
           ],
         },

@@ -8,13 +8,16 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, newPage } from './support/browser.mjs';
 import { REPO, startEngine } from './support/engine.mjs';
-import { brightPixels, readPng } from './support/png.mjs';
+import { brightPixels, differingPixels, meanBrightness, readPng } from './support/png.mjs';
+import { animationsDone, frames, steady } from './support/settle.mjs';
 
 const ARTIFACTS = join(REPO, 'artifacts');
 const WIDE = { width: 1440, height: 900 };
 const SMALL = { width: 800, height: 560 };
 /** Hides everything over the map but the stars, for counting drawn pixels. */
 const STARS_ONLY = '.cluster-hud, .cluster-bottom, .side-panel, .star-label, .astronaut-label, .sidebar { visibility: hidden !important; }';
+/** Hides the renderer's pictures too, leaving the map's background. */
+const NO_STARS = '.cluster canvas { visibility: hidden !important; }';
 
 let engine;
 let browser;
@@ -39,10 +42,11 @@ async function shot(page, name) {
   await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
 }
 
-async function openMap(t, { size = WIDE, hash = '', init } = {}) {
+async function openMap(t, { size = WIDE, hash = '', init, reducedMotion = false } = {}) {
   const page = await newPage(browser);
   t.after(() => page.context().close());
   await page.setViewportSize(size);
+  if (reducedMotion) await page.emulateMedia({ reducedMotion: 'reduce' });
   if (init) await page.addInitScript(init);
   await page.goto(engine.appUrl);
   await page.getByRole('navigation', { name: 'Main' }).waitFor();
@@ -51,14 +55,38 @@ async function openMap(t, { size = WIDE, hash = '', init } = {}) {
   return page;
 }
 
-/** Bright pixels of the map with the overlays hidden. */
-async function drawnPixels(page) {
-  const style = await page.addStyleTag({ content: STARS_ONLY });
-  await page.waitForTimeout(200);
+/** A picture of the map with the given style sheet added. */
+async function mapWith(page, css) {
+  const style = await page.addStyleTag({ content: css });
+  await frames(page);
   const png = readPng(await page.locator('.cluster').screenshot());
   await style.evaluate((node) => node.remove());
-  return brightPixels(png);
+  return png;
 }
+
+/** Bright pixels of the map with the overlays hidden: the stars on the dark theme's night sky. */
+async function drawnPixels(page) {
+  return brightPixels(await mapWith(page, STARS_ONLY));
+}
+
+/** Pixels the renderer draws over the map's background, whatever the theme's colours. */
+async function starPixels(page) {
+  const stars = await mapWith(page, STARS_ONLY);
+  return differingPixels(stars, await mapWith(page, `${STARS_ONLY} ${NO_STARS}`));
+}
+
+/** Polls `count` (frame by frame) until it passes `least`, and gives the last count. */
+async function atLeast(page, count, least, timeout = 30_000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await count(page);
+    if (value > least || Date.now() > deadline) return value;
+    await frames(page, 1);
+  }
+}
+
+/** Once the camera's framing move and the layout are over, the system labels stay where they are. */
+const mapAtRest = (page) => steady(page, () => [...document.querySelectorAll('.star-label.system')].map((label) => label.style.transform));
 
 const fileStars = async (page) => {
   const name = await page.getByRole('application').getAttribute('aria-label');
@@ -87,7 +115,7 @@ describe('3D map', () => {
     const page = await openMap(t, { hash: `/cluster/${slugs[0]}` });
     await page.locator('.star-label.system').nth(2).waitFor();
     await page.waitForFunction(() => document.querySelector('.cluster canvas') !== null);
-    await page.waitForTimeout(6000); // the first framing
+    await mapAtRest(page);
     const labels = await page.locator('.star-label.system').allInnerTexts();
     assert.deepEqual([...labels].sort(), ['Atlas mobile app', 'Orbit station', 'Quill docs']);
     assert.ok((await fileStars(page)) >= atlasFiles.length, 'the current system is open');
@@ -104,9 +132,8 @@ describe('2D map', () => {
     await renderer.getByRole('button', { name: '2D' }).click();
     await page.waitForFunction(() => document.querySelectorAll('.cluster canvas').length > 1 && !document.querySelector('.star-label'));
     assert.equal(await renderer.getByRole('button', { name: '2D' }).getAttribute('aria-pressed'), 'true');
-    await page.waitForTimeout(800);
+    const pixels = await atLeast(page, drawnPixels, 500);
     await shot(page, 'cluster-2d-dark');
-    const pixels = await drawnPixels(page);
     assert.ok(pixels > 500, `only ${pixels} bright pixels`);
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('quillanthorpe.settings') ?? '{}').renderer);
     assert.equal(stored, '2d');
@@ -117,10 +144,12 @@ describe('2D map', () => {
 });
 
 describe('agents', () => {
-  test('a recorded read opens the other system and flies a figure to the file, then to the system', async (t) => {
-    const page = await openMap(t, { hash: `/cluster/${slugs[0]}` });
+  // With reduced motion a figure moves in one step, so where it stands can be
+  // read at once; its flight and bob are the 3D renderer's own tests.
+  test('a recorded read opens the other system and moves a figure to the file, then to the system', async (t) => {
+    const page = await openMap(t, { hash: `/cluster/${slugs[0]}`, reducedMotion: true });
     await page.locator('.star-label.system').nth(2).waitFor();
-    await page.waitForTimeout(3000);
+    await mapAtRest(page);
     const before = await fileStars(page);
     await engine.record({ action: 'read', agent: 'codex', project: slugs[1], file: 'HB', tool: 'read_file', client: 'codex' });
     const chip = page.locator('.agent-chip', { hasText: 'Codex' });
@@ -130,11 +159,13 @@ describe('agents', () => {
     const label = page.locator('.astronaut-label', { hasText: 'Codex' });
     await label.waitFor();
     await page.waitForFunction(() => Number(document.querySelector('.astronaut-label').style.opacity) === 1, null, { timeout: 60_000 });
-    await page.waitForTimeout(1600); // the flight
+    // The other system opened around the file, and the camera took it in.
+    await mapAtRest(page);
     const atFile = await label.boundingBox();
     await shot(page, 'cluster-3d-agent');
     await engine.record({ action: 'read', agent: 'codex', project: slugs[2], tool: 'brief', client: 'codex' });
-    await page.waitForTimeout(2000);
+    await page.locator('.agent-chip', { hasText: `reading ${slugs[2]}` }).waitFor();
+    await mapAtRest(page);
     const atSystem = await label.boundingBox();
     const moved = Math.hypot(atSystem.x - atFile.x, atSystem.y - atFile.y);
     assert.ok(moved > 20, `the figure moved only ${moved} px`);
@@ -154,13 +185,12 @@ describe('fallback and empty map', () => {
     });
     const renderer = page.getByRole('group', { name: 'Renderer' });
     await renderer.getByRole('button', { name: '3D' }).click();
-    await page.waitForTimeout(500);
+    // The choice is kept for a host that can draw 3D, and the map redrawn for this one.
+    await page.waitForFunction(() => JSON.parse(localStorage.getItem('quillanthorpe.settings') ?? '{}').renderer === '3d');
+    await frames(page);
     assert.equal(await renderer.getByRole('button', { name: '2D' }).getAttribute('aria-pressed'), 'true');
     assert.equal(await page.locator('.star-label').count(), 0);
-    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('quillanthorpe.settings') ?? '{}').renderer);
-    assert.equal(stored, '3d');
-    await page.waitForTimeout(800);
-    const pixels = await drawnPixels(page);
+    const pixels = await atLeast(page, drawnPixels, 500);
     assert.ok(pixels > 500, `only ${pixels} bright pixels`);
   });
 
@@ -176,36 +206,48 @@ describe('fallback and empty map', () => {
     await page.waitForFunction(() => window.location.hash.startsWith('#/welcome'));
     await page.evaluate(() => (window.location.hash = '/cluster'));
     await page.getByRole('heading', { name: 'No star systems yet' }).waitFor();
-    await page.waitForTimeout(300);
+    // The view's effects have run by the second frame: a renderer it loaded would be asked for by then.
+    await frames(page);
     assert.deepEqual(loaded.filter((url) => /Scene3D|Flat2D|graph3d|graph2d/.test(url)), []);
     await shot(page, 'cluster-empty');
   });
 });
 
 describe('looks', () => {
-  test('light theme in 3D and 2D, with an agent at work', async (t) => {
+  test('the light theme lights the sky and draws the stars on it in 3D and 2D, with an agent at work', async (t) => {
     const page = await openMap(t, { hash: `/cluster/${slugs[0]}` });
+    await page.locator('.star-label.system').first().waitFor();
+    const darkSky = meanBrightness(await mapWith(page, `${STARS_ONLY} ${NO_STARS}`));
     await page.getByRole('button', { name: /Toggle theme/ }).click();
     await page.waitForFunction(() => document.documentElement.dataset.theme === 'light');
     await engine.record({ action: 'write', agent: 'claude', project: slugs[0], file: 'T1', tool: 'write_file', client: 'claude_code' });
-    await page.locator('.astronaut-label').waitFor();
-    await page.waitForTimeout(6000);
+    await page.locator('.astronaut-label', { hasText: 'Claude' }).waitFor();
+    await page.locator('.agent-chip', { hasText: 'writing T1' }).waitFor();
+    await mapAtRest(page);
     await shot(page, 'cluster-3d-light');
+    const lightSky = meanBrightness(await mapWith(page, `${STARS_ONLY} ${NO_STARS}`));
+    assert.ok(lightSky > darkSky + 100, `the sky's mean brightness went from ${darkSky} to only ${lightSky}`);
+    const stars3d = await starPixels(page);
+    assert.ok(stars3d > 500, `the 3D map drew only ${stars3d} pixels`);
+
     await page.getByRole('group', { name: 'Renderer' }).getByRole('button', { name: '2D' }).click();
-    await page.waitForTimeout(1500);
+    await page.waitForFunction(() => document.querySelectorAll('.cluster canvas').length > 1 && !document.querySelector('.star-label'));
+    const stars2d = await atLeast(page, starPixels, 500);
+    assert.ok(stars2d > 500, `the 2D map drew only ${stars2d} pixels`);
     await shot(page, 'cluster-2d-light');
   });
 
   test('a small window with the side panel; Enter twice opens the file page', async (t) => {
     const page = await openMap(t, { size: SMALL, hash: `/cluster/${slugs[0]}` });
     await page.locator('.star-label.system').first().waitFor();
-    await page.waitForTimeout(4000);
+    await mapAtRest(page);
     await page.getByRole('application').focus();
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('Enter');
     const panel = page.getByRole('complementary', { name: 'Star details' });
     await panel.waitFor();
-    await page.waitForTimeout(1200);
+    await animationsDone(page);
+    await mapAtRest(page);
     await shot(page, 'cluster-3d-dark-small');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => window.location.hash.startsWith('#/file/'));

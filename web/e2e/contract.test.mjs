@@ -535,9 +535,11 @@ describe('the event stream against the engine stand-in', () => {
     await engine.record({ agent: 'claude', action: 'write', project: SLUG, file: 'PLAN', tool: 'Edit', client: 'claude_code' });
     await api.read(SLUG, 'PLAN');
     await until(() => events.length >= 2, 'two events');
-    // Each reaches the listener once: nothing more comes after a short pause.
-    await new Promise((resolve) => setTimeout(resolve, 200));
-    assert.equal(events.length, 2, JSON.stringify(events));
+    // Each reaches the listener once: the stream keeps its order, so a second
+    // copy of either would come before the event recorded after them.
+    await engine.record({ agent: 'codex', action: 'session', project: SLUG, tool: 'session_start', client: 'codex' });
+    await until(() => events.some((event) => event.agent === 'codex'), 'the closing event');
+    assert.equal(events.length, 3, JSON.stringify(events));
     const ActivityEvent = {
       pid: (v) => typeof v === 'number' || typeof v === 'string',
       ts: 'date',

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { mapPageFixture } from './support/built-page.mjs';
 import { readPng } from './support/png.mjs';
+import { frames } from './support/settle.mjs';
 
 const ORIGIN = 'http://flat.test/';
 
@@ -58,27 +59,41 @@ async function flatMap(t) {
   const page = await fixture.open(t, { width: 900, height: 700 });
   await page.waitForFunction(() => window.flat !== undefined);
   await page.evaluate(() => window.flat.start());
-  await page.waitForTimeout(300);
+  // Stars have places on the page once the first picture is drawn.
+  await page.waitForFunction(() => window.flat.scene.sigma.getNodeDisplayData('sys:alpha') !== undefined);
+  await frames(page);
   return page;
 }
 
-// Apart by more than the library's double-click time, so each counts as a click.
-const CLICK_GAP_MS = 450;
+/**
+ * Clicks at a point, then waits until the library's double-click time has run
+ * out (its count of recent clicks is back at 0), so the next click counts as
+ * a click of its own.
+ */
+async function clickAt(page, x, y) {
+  await page.mouse.click(x, y);
+  await page.waitForFunction(() => window.flat.scene.sigma.getMouseCaptor().clicks === 0);
+}
+
+/** Waits until the camera is at the given zoom and a picture has been drawn from there. */
+async function zoomedTo(page, ratio) {
+  await page.waitForFunction((r) => window.flat.camera().ratio === r, ratio).catch(() => undefined);
+  await frames(page);
+}
 
 const click = async (page, id) => {
   const { x, y } = await page.evaluate((node) => window.flat.at(node), id);
-  await page.mouse.click(x, y);
-  await page.waitForTimeout(CLICK_GAP_MS);
+  await clickAt(page, x, y);
 };
 
 test('clicks select a star, none for an agent marker or the empty stage', async (t) => {
   const page = await flatMap(t);
   await page.evaluate(() => window.flat.scene.agentEvent('codex', 'beta', 'N1'));
-  await page.waitForTimeout(150);
+  await page.waitForFunction(() => window.flat.scene.sigma.getNodeDisplayData('agent:codex') !== undefined);
+  await frames(page);
   await click(page, 'sys:alpha');
   await click(page, 'agent:codex');
-  await page.mouse.click(5, 5);
-  await page.waitForTimeout(CLICK_GAP_MS);
+  await clickAt(page, 5, 5);
   assert.deepEqual(await page.evaluate(() => window.flat.selected), ['sys:alpha', null, null]);
 });
 
@@ -102,7 +117,7 @@ test('select highlights the star and zooms to it; an unknown id only clears the 
   const page = await flatMap(t);
   const before = await page.evaluate(() => window.flat.camera());
   await page.evaluate(() => window.flat.scene.select('alpha/T1'));
-  await page.waitForTimeout(100);
+  await zoomedTo(page, 0.5);
   const selected = await page.evaluate(() => ({ camera: window.flat.camera(), on: window.flat.attributes('alpha/T1').highlighted }));
   assert.equal(selected.on, true);
   assert.equal(selected.camera.ratio, 0.5);
@@ -112,14 +127,14 @@ test('select highlights the star and zooms to it; an unknown id only clears the 
   assert.equal(cleared.on, undefined);
   assert.deepEqual(cleared.camera, selected.camera);
   await page.evaluate(() => window.flat.scene.fit());
-  await page.waitForTimeout(100);
+  await zoomedTo(page, 1);
   assert.deepEqual(await page.evaluate(() => window.flat.camera()), { x: 0.5, y: 0.5, ratio: 1, angle: 0 });
 });
 
 test('a selected star\'s label is the theme\'s text on the theme\'s surface, readable in the dark theme', async (t) => {
   const page = await flatMap(t);
   await page.evaluate(() => window.flat.scene.select('alpha/T1'));
-  await page.waitForFunction(() => window.flat.camera().ratio === 0.5);
+  await zoomedTo(page, 0.5);
   const star = await page.evaluate(() => window.flat.at('alpha/T1'));
   // Inside the label's box: right of the star, along the middle of the text.
   const png = readPng(await page.screenshot({ clip: { x: star.x + 16, y: star.y - 4, width: 60, height: 8 } }));

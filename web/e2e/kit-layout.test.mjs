@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, newPage } from './support/browser.mjs';
 import { REPO, startEngine } from './support/engine.mjs';
+import { animationsDone } from './support/settle.mjs';
 
 const ARTIFACTS = join(REPO, 'artifacts');
 const SIZES = [
@@ -77,7 +78,7 @@ describe('sidebar', () => {
       await sheet.waitFor();
       const pad = await sheet.locator('.sheet-head').evaluate((el) => getComputedStyle(el).padding);
       assert.equal(pad, '16px 24px');
-      await page.waitForTimeout(300);
+      await animationsDone(page);
       await page.screenshot({ path: join(ARTIFACTS, `kit-sheet-${size.width}.png`) });
       assert.deepEqual(page.problems, []);
     });
@@ -98,7 +99,7 @@ describe("what's new", () => {
             .map((box) => `${box.className || box.tagName}: ${box.scrollWidth} > ${box.clientWidth}`),
         );
         assert.deepEqual(sideways, []);
-        await page.waitForTimeout(300);
+        await animationsDone(page);
         await page.screenshot({ path: join(ARTIFACTS, `kit-whats-new-${theme}-${size.width}.png`) });
         assert.deepEqual(page.problems, []);
       });

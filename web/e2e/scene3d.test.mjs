@@ -6,12 +6,14 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { mapPageFixture } from './support/built-page.mjs';
 import { readPng } from './support/png.mjs';
+import { frames, steady } from './support/settle.mjs';
 
 const ORIGIN = 'http://scene.test/';
 
 const SOURCE = `
 import { buildClusterGraph } from '/views/cluster/graph.ts';
 import { Scene3D } from '/views/cluster/Scene3D.ts';
+import { astronautMotion } from '/views/cluster/astronaut.ts';
 import { fileRadius } from '/views/cluster/starObjects.ts';
 
 const project = (slug, title) => ({ slug, title, status: 'active', summary: '', updated: new Date().toISOString(), files: 3, plan: {} });
@@ -46,6 +48,10 @@ window.map = {
     if (!a) return null;
     const p = a.group.position;
     return { x: p.x, y: p.y, z: p.z, to: { ...a.to }, fade: a.fade, dur: a.dur, trail: a.trail.material.opacity, label: a.label.element.textContent, html: a.label.element.innerHTML, translate: a.label.element.style.translate };
+  },
+  /** Whether the figure is flying or fading ("moving"), or has landed ("bobbing", or "still" with reduced motion). */
+  motion(agent) {
+    return astronautMotion(this.scene.astronauts.get(agent), performance.now(), this.scene.reducedMotion);
   },
   camera() {
     const p = this.scene.graph.camera().position;
@@ -96,7 +102,7 @@ async function settledScene(t, { reducedMotion = false, calm = false } = {}) {
   await page.waitForFunction(() => window.map !== undefined);
   await page.evaluate(([reduced, still]) => window.map.start(reduced, still), [reducedMotion, calm]);
   await page.waitForFunction(() => window.map.scene.settled, null, { timeout: 60_000 });
-  await page.waitForTimeout(reducedMotion ? 100 : 1200); // the framing move
+  await steady(page, () => window.map.camera()); // the framing move
   return page;
 }
 
@@ -145,8 +151,8 @@ describe('astronauts', () => {
     const born = await page.evaluate(() => window.map.astronaut('codex'));
     assert.ok(born.dur > 0 && born.dur <= 1400, `flight of ${born.dur} ms`);
     // The flight takes its time; the fade-in its frames, however slow they come.
-    await page.waitForTimeout(1500);
-    await page.waitForFunction(() => window.map.astronaut('codex').fade === 1, null, { timeout: 60_000 });
+    await page.waitForFunction(() => window.map.motion('codex') === 'bobbing', null, { timeout: 60_000 });
+    await frames(page);
     const landed = await page.evaluate(() => ({ a: window.map.astronaut('codex'), star: window.map.node('alpha/T1') }));
     assert.equal(landed.a.fade, 1);
     assert.ok(Math.abs(landed.a.y - (landed.star.y + 7)) <= 1.5, 'over the star, raised by 7');
@@ -171,7 +177,8 @@ describe('astronauts', () => {
     await page.evaluate(() => {
       for (const agent of ['claude', 'gemini', '<b>odd</b>']) window.map.scene.agentEvent(agent, 'alpha', 'PLAN');
     });
-    await page.waitForTimeout(2000);
+    await page.waitForFunction(() => ['claude', 'gemini', '<b>odd</b>'].every((agent) => window.map.motion(agent) === 'bobbing'), null, { timeout: 60_000 });
+    await frames(page);
     const labels = await page.evaluate(() => ['claude', 'gemini', '<b>odd</b>'].map((a) => window.map.astronaut(a)));
     const lifts = labels.map((a) => (a.translate ? Number(a.translate.split(' ')[1].replace('px', '')) : 0));
     assert.equal(new Set(lifts).size, 3, `three heights: ${lifts}`);

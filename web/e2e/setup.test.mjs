@@ -12,6 +12,7 @@ import { promisify } from 'node:util';
 import { after, before, test } from 'node:test';
 import { launchBrowser, newPage } from './support/browser.mjs';
 import { REPO, startEngine } from './support/engine.mjs';
+import { animationsDone } from './support/settle.mjs';
 
 const run = promisify(execFile);
 const ARTIFACTS = join(REPO, 'artifacts');
@@ -23,7 +24,7 @@ let browser;
 let elsewhere;
 
 async function shot(page, name) {
-  await page.waitForTimeout(400); // let the entrance animations settle
+  await animationsDone(page);
   await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
 }
 

@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, newPage } from './support/browser.mjs';
 import { REPO, startEngine } from './support/engine.mjs';
+import { animationsDone } from './support/settle.mjs';
 
 const ARTIFACTS = join(REPO, 'artifacts');
 const WIDE = { width: 1440, height: 900 };
@@ -17,7 +18,7 @@ let browser;
 let slugs = [];
 
 async function shot(page, name) {
-  await page.waitForTimeout(400); // let the entrance animations settle
+  await animationsDone(page);
   await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
 }
 
@@ -258,9 +259,11 @@ describe('layout', () => {
     await page.keyboard.press('Escape');
     await dialog.waitFor({ state: 'detached' });
     // The visit is recorded: the next mount of the layout has nothing new to say.
+    const asked = page.waitForResponse((response) => new URL(response.url()).pathname === '/v1/changes');
     await page.reload();
     await page.getByRole('navigation', { name: 'Main' }).waitFor();
-    await page.waitForTimeout(500);
+    await asked;
+    await animationsDone(page);
     assert.equal(await dialog.count(), 0);
     assert.deepEqual(page.problems, []);
   });

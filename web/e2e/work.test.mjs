@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, newPage } from './support/browser.mjs';
 import { REPO, startEngine } from './support/engine.mjs';
+import { animationsDone, frames } from './support/settle.mjs';
 
 const ARTIFACTS = join(REPO, 'artifacts');
 const corpus = JSON.parse(await readFile(new URL('../test/xss-corpus.json', import.meta.url), 'utf8'));
@@ -36,7 +37,7 @@ async function shots(page, name) {
   const toggle = page.getByRole('button', { name: 'Toggle theme (Shift+T)' });
   const size = page.viewportSize();
   for (let turn = 0; turn < 2; turn++) {
-    await page.waitForTimeout(400); // let the entrance animations settle
+    await animationsDone(page);
     const current = await theme();
     await page.screenshot({ path: join(ARTIFACTS, `${name}-${current}.png`) });
     await page.setViewportSize({ width: 800, height: 560 });
@@ -220,7 +221,8 @@ test('markdown that tries to run script renders without running anything or load
     await element.hover({ timeout: 1000 }).catch(() => undefined);
     await element.click({ timeout: 1000, noWaitAfter: true }).catch(() => undefined);
   }
-  await page.waitForTimeout(300);
+  // What a click or a hover set off has run by the second frame after it.
+  await frames(page);
   const url = new URL(page.url());
   assert.equal(url.origin, engine.origin);
   assert.equal(await page.evaluate(() => window.__xss), undefined);

@@ -4,7 +4,7 @@ import { TOKEN_KEY, browserAdapter, type Adapter } from './adapter';
 import { AppProvider } from './AppProvider';
 import { useApp, type AppState } from './app-state';
 import { desktopAdapter } from './desktop';
-import { FakeEventSource, activityEvent, useFakeClockAndStream } from './test-support';
+import { FakeEventSource, activityEvent, installFakeClockAndStream } from './test-support';
 import type { ActivityEvent, HealthReport } from './types';
 
 /** A small engine behind a fake fetch: each path answers from a settable function. */
@@ -70,7 +70,7 @@ async function emit(event: ActivityEvent) {
   await act(async () => FakeEventSource.last.emit('activity', event));
 }
 
-useFakeClockAndStream();
+installFakeClockAndStream();
 
 describe('boot', () => {
   it('signs in with the token, checks health, loads the projects and opens one stream', async () => {

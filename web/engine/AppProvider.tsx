@@ -190,6 +190,7 @@ export function AppProvider({ adapter, children }: { adapter: Adapter; children?
     setToken,
   };
   // A new value only when a member changed, so consumers re-render only then.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the members are the dependencies
   const value = useMemo(() => state, Object.values(state));
 
   return <AppContext.Provider value={value}>{children}</AppContext.Provider>;

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { TOKEN_KEY, browserAdapter, selectAdapter, tokenFromLocation } from './adapter';
+import { TOKEN_KEY, browserAdapter, tokenFromLocation } from './adapter';
+import { selectAdapter } from './host';
 import { desktopAdapter } from './desktop';
 
 afterEach(() => {

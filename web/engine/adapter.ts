@@ -1,4 +1,3 @@
-import { hasShellBridge } from './bridge';
 import type { UpdateInfo } from './types';
 
 export const TOKEN_KEY = 'quillanthorpe.token';
@@ -105,13 +104,4 @@ export function browserAdapter(): Adapter {
       window.open(url, '_blank', 'noopener,noreferrer');
     },
   };
-}
-
-/** Picks the host once at start; the desktop code is fetched only inside the shell. */
-export async function selectAdapter(): Promise<Adapter> {
-  if (hasShellBridge()) {
-    const { desktopAdapter } = await import('./desktop');
-    return desktopAdapter();
-  }
-  return browserAdapter();
 }

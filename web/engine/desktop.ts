@@ -11,6 +11,7 @@ interface DownloadNotice {
 }
 
 /** The shell keeps no control characters in a file's name; the page names its saves the same way. */
+// eslint-disable-next-line no-control-regex -- control characters are what it removes
 const cleanFileName = (name: string) => name.replace(/[\u0000-\u001f\u007f]/g, '');
 
 /** The outcome of the next save the shell reports under `name`. */

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { EventStream, RecentKeys, activityKey, isRestEvent, type StreamState } from './stream';
-import { FakeEventSource, activityEvent, useFakeClockAndStream } from './test-support';
+import { FakeEventSource, activityEvent, installFakeClockAndStream } from './test-support';
 import type { ActivityEvent } from './types';
 
 const event = activityEvent;
@@ -17,7 +17,7 @@ function makeStream() {
   return { stream, states, delivered, setToken: (t: string) => (token = t) };
 }
 
-useFakeClockAndStream();
+installFakeClockAndStream();
 
 describe('EventStream watchdog', () => {
   it('arms nothing before the first event, then twice the heartbeat plus one second', () => {

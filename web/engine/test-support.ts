@@ -47,7 +47,7 @@ export class FakeEventSource {
 }
 
 /** Fake timers and a fake EventSource around every test of the calling file. */
-export function useFakeClockAndStream(): void {
+export function installFakeClockAndStream(): void {
   beforeEach(() => {
     vi.useFakeTimers();
     FakeEventSource.install();

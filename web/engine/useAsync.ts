@@ -41,6 +41,7 @@ export function useAsync<T>(load: () => Promise<T>, deps: DependencyList): Async
       asked.current += 1;
     };
     // The caller's dependency list decides when to load again, as with useEffect.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [...deps, reloads]);
 
   const reload = useCallback(() => {

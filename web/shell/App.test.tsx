@@ -2,7 +2,7 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeEventSource } from '../engine/test-support';
 import { App } from './App';
-import { testAdapter, testProject } from './test-app';
+import { testAdapter, testProject } from './kit/test-app';
 
 const listed = { projects: [testProject('alpha', 'Alpha'), testProject('beta', 'Beta')] };
 let answers: Record<string, unknown> = {};

@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useApp } from '../engine/app-state';
 import type { CaptureState } from '../engine/types';
-import { failureText } from './failure';
-import { parseDate } from './format';
-import { useShortcut } from './shortcuts';
+import { failureText } from './kit/failure';
+import { parseDate } from './kit/format';
+import { useShortcut } from './kit/shortcuts';
 
 const CAPTURE_POLL_MS = 30_000;
 const PAUSE_MINUTES = 60;

@@ -5,8 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SearchHit } from '../engine/types';
 import { CommandPalette } from './CommandPalette';
 import { paletteRows } from './paletteRows';
-import { ShortcutProvider, useShortcut, type Shortcut } from './shortcuts';
-import { AppStateFor, testAppState, testProject } from './test-app';
+import { ShortcutProvider, useShortcut, type Shortcut } from './kit/shortcuts';
+import { AppStateFor, testAppState, testProject } from './kit/test-app';
 
 const shortcut = (keys: string, label: string, section: string): Shortcut => ({
   id: `${section}:${keys}`,

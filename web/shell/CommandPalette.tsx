@@ -2,10 +2,10 @@ import { Fragment, useEffect, useMemo, useRef, useState, type KeyboardEvent, typ
 import { useNavigate } from 'react-router';
 import { useApp } from '../engine/app-state';
 import type { SearchHit } from '../engine/types';
-import { IconSearch } from './icons';
+import { IconSearch } from './kit/icons';
 import { paletteRows } from './paletteRows';
-import { Kbd, useShortcutList } from './shortcuts';
-import { useEscapeLayer } from './layers';
+import { Kbd, useShortcutList } from './kit/shortcuts';
+import { useEscapeLayer } from './kit/layers';
 
 /** Pause in typing before the engine is asked. */
 export const SEARCH_DEBOUNCE_MS = 140;

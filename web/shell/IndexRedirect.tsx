@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { Navigate } from 'react-router';
 import { useApp } from '../engine/app-state';
 import { Connecting } from './StatusGate';
-import { landingProject } from './useCurrentProject';
+import { landingProject } from './kit/useCurrentProject';
 
 /**
  * Lands on the cluster of the last (or first) project, or on the onboarding

@@ -16,12 +16,12 @@ import {
   IconPulse,
   IconSearch,
   IconSun,
-} from './icons';
-import { projectColor } from './identity';
+} from './kit/icons';
+import { projectColor } from './kit/identity';
 import { ShortcutSheet } from './ShortcutSheet';
-import { Kbd, useShortcut } from './shortcuts';
+import { Kbd, useShortcut } from './kit/shortcuts';
 import { SidebarEntry } from './SidebarEntry';
-import { useCurrentProject } from './useCurrentProject';
+import { useCurrentProject } from './kit/useCurrentProject';
 import { ViewBoundary } from './ViewBoundary';
 import { WhatsNew } from './WhatsNew';
 

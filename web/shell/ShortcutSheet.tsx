@@ -1,5 +1,5 @@
-import { Modal } from './Modal';
-import { Kbd, useShortcutList, type Shortcut } from './shortcuts';
+import { Modal } from './kit/Modal';
+import { Kbd, useShortcutList, type Shortcut } from './kit/shortcuts';
 
 const LEADING_SECTIONS = ['Go to', 'Palette', 'Actions'];
 const LEADING_KEYS = ['g c', 'g b', 'g p', 'g n', 'g h', 'g a', 'g w'];

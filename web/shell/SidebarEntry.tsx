@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { Link, useLocation } from 'react-router';
-import { Kbd } from './shortcuts';
+import { Kbd } from './kit/shortcuts';
 
 export interface SidebarEntryProps {
   to: string;

@@ -1,6 +1,6 @@
 import { useState, type ReactNode } from 'react';
 import { useApp } from '../engine/app-state';
-import { IconWarning } from './icons';
+import { IconWarning } from './kit/icons';
 import { newVisit, VisitContext } from './visit';
 
 /** The fixed beginning of every engine token. */

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useApp } from '../engine/app-state';
 import type { UpdateInfo } from '../engine/types';
-import { failureText } from './failure';
+import { failureText } from './kit/failure';
 
 /** Six hours between update checks. */
 export const updateCheckIntervalMs = 21_600_000;

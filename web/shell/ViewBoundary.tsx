@@ -1,5 +1,5 @@
 import { Component, type ReactNode } from 'react';
-import { ErrorState } from './states';
+import { ErrorState } from './kit/states';
 
 const NOT_LOADED = new Error(
   'This page could not be loaded. The engine may have been updated while the window stayed open: reload to get the new version.',

@@ -2,9 +2,9 @@ import { useEffect, useRef, useState } from 'react';
 import { Link } from 'react-router';
 import { useApp } from '../engine/app-state';
 import { changeVerbs, summarizeChanges, type ChangeSummary } from './changes';
-import { parseDate, relativeTime } from './format';
-import { agentIdentity } from './identity';
-import { Modal } from './Modal';
+import { parseDate, relativeTime } from './kit/format';
+import { agentIdentity } from './kit/identity';
+import { Modal } from './kit/Modal';
 import { useVisit } from './visit';
 
 const LAST_LAUNCH_KEY = 'quillanthorpe.lastLaunch';

@@ -1,6 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { selectAdapter } from '../engine/adapter';
+import { selectAdapter } from '../engine/host';
 import { App } from './App';
 
 /** Starts the page: picks the host's adapter, then mounts the app on #root. */

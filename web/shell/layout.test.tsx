@@ -5,10 +5,10 @@ import type { AppState, PresenceEntry } from '../engine/app-state';
 import type { Project } from '../engine/types';
 import { IndexRedirect } from './IndexRedirect';
 import { Shell } from './Shell';
-import { ShortcutProvider, useShortcutList } from './shortcuts';
+import { ShortcutProvider, useShortcutList } from './kit/shortcuts';
 import { StatusGate } from './StatusGate';
-import { AppStateFor, testAppState, testProject } from './test-app';
-import { LAST_PROJECT_KEY, useCurrentProject } from './useCurrentProject';
+import { AppStateFor, testAppState, testProject } from './kit/test-app';
+import { LAST_PROJECT_KEY, useCurrentProject } from './kit/useCurrentProject';
 
 const projects = [testProject('alpha', 'Alpha', { pct: 40 }), testProject('beta', 'Beta', {})];
 

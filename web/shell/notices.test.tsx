@@ -6,9 +6,9 @@ import type { AppState } from '../engine/app-state';
 import type { CaptureState, ChangesReport, TimelineEntry, UpdateInfo } from '../engine/types';
 import { CapturePill } from './CapturePill';
 import { summarizeChanges } from './changes';
-import { Modal } from './Modal';
-import { ShortcutProvider } from './shortcuts';
-import { AppStateFor, testAdapter, testAppState, testProject } from './test-app';
+import { Modal } from './kit/Modal';
+import { ShortcutProvider } from './kit/shortcuts';
+import { AppStateFor, testAdapter, testAppState, testProject } from './kit/test-app';
 import { FIRST_UPDATE_CHECK_MS, UpdateBanner, updateCheckIntervalMs } from './UpdateBanner';
 import { WhatsNew } from './WhatsNew';
 

@@ -1,6 +1,6 @@
 import type { Project, SearchHit } from '../engine/types';
-import { typeColor } from './identity';
-import type { Shortcut } from './shortcuts';
+import { typeColor } from './kit/identity';
+import type { Shortcut } from './kit/shortcuts';
 
 export type PaletteGroup = 'Go to' | 'Projects' | 'Files' | 'Actions';
 

@@ -64,3 +64,22 @@ export function brightPixels(png, threshold = 360) {
   }
   return count;
 }
+
+/** The mean brightness of a picture, 0 to 765 (the sum over R, G and B). */
+export function meanBrightness(png) {
+  let sum = 0;
+  for (let i = 0; i < png.data.length; i += png.channels) sum += png.data[i] + png.data[i + 1] + png.data[i + 2];
+  return Math.round(sum / (png.width * png.height));
+}
+
+/** How many pixels of two pictures of one size differ by more than `threshold` (the sum over R, G and B). */
+export function differingPixels(a, b, threshold = 60) {
+  if (a.width !== b.width || a.height !== b.height) throw new Error('pictures of different sizes');
+  let count = 0;
+  for (let i = 0; i < a.width * a.height; i++) {
+    const [p, q] = [i * a.channels, i * b.channels];
+    const diff = Math.abs(a.data[p] - b.data[q]) + Math.abs(a.data[p + 1] - b.data[q + 1]) + Math.abs(a.data[p + 2] - b.data[q + 2]);
+    if (diff > threshold) count++;
+  }
+  return count;
+}

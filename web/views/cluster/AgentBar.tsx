@@ -1,5 +1,5 @@
 import type { PresenceEntry } from '../../engine/app-state';
-import { agentIdentity } from '../../shell/identity';
+import { agentIdentity } from '../../shell/kit/identity';
 
 /** The chips along the map's bottom edge: who is at work, newest first. */
 export function AgentBar({ agents }: { agents: readonly PresenceEntry[] }) {

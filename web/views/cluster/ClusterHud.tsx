@@ -1,6 +1,6 @@
 import type { Project } from '../../engine/types';
-import { formatNumber } from '../../shell/format';
-import { Kbd } from '../../shell/shortcuts';
+import { formatNumber } from '../../shell/kit/format';
+import { Kbd } from '../../shell/kit/shortcuts';
 import type { FrameStats } from './graph';
 import type { RendererChoice } from './useClusterScene';
 

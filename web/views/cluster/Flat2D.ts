@@ -3,7 +3,7 @@
 import Graph from 'graphology';
 import forceAtlas2 from 'graphology-layout-forceatlas2';
 import Sigma from 'sigma';
-import { agentIdentity } from '../../shell/identity';
+import { agentIdentity } from '../../shell/kit/identity';
 import {
   endId,
   fileStarId,

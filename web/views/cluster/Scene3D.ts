@@ -17,7 +17,7 @@ import {
 } from 'three';
 import type { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 import { CSS2DObject, CSS2DRenderer } from 'three/examples/jsm/renderers/CSS2DRenderer.js';
-import { agentIdentity } from '../../shell/identity';
+import { agentIdentity } from '../../shell/kit/identity';
 import { astronautMotion, astronautTexture, disposeAstronaut, flightMs, makeAstronaut, stepAstronaut, type Astronaut } from './astronaut';
 import { FrameLoop, type Motion } from './frameLoop';
 import { followStep, frameView, type View } from './framing';

@@ -1,9 +1,9 @@
 import { Link } from 'react-router';
 import type { PresenceEntry } from '../../engine/app-state';
 import type { Project, ProjectFile } from '../../engine/types';
-import { formatNumber, relativeTime } from '../../shell/format';
-import { IconArrowRight, IconBoard, IconClose, IconFile } from '../../shell/icons';
-import { agentIdentity, typeColor } from '../../shell/identity';
+import { formatNumber, relativeTime } from '../../shell/kit/format';
+import { IconArrowRight, IconBoard, IconClose, IconFile } from '../../shell/kit/icons';
+import { agentIdentity, typeColor } from '../../shell/kit/identity';
 import type { ClusterNode } from './graph';
 
 export interface SidePanelProps {

@@ -15,7 +15,7 @@ import {
   Vector3,
 } from 'three';
 import { CSS2DObject } from 'three/examples/jsm/renderers/CSS2DRenderer.js';
-import { agentIdentity } from '../../shell/identity';
+import { agentIdentity } from '../../shell/kit/identity';
 
 export const TRAIL_POINTS = 42;
 

@@ -1,7 +1,7 @@
 // The cluster map's graph model: every project a system star, the files of
 // the open systems stars that orbit it, and the wiki links between them.
 // Both renderers draw what this module builds; nothing here draws.
-import { daysSince } from '../../shell/format';
+import { daysSince } from '../../shell/kit/format';
 import type { IndexEntry, Project } from '../../engine/types';
 
 export type StarKind = 'system' | 'file';

@@ -48,7 +48,7 @@ function handOver(scene: ClusterScene, graph: ClusterGraph, home: string | null,
  * latest frame statistics while the meter is on.
  */
 export function useClusterScene(options: ClusterSceneOptions): { scene: RefObject<ClusterScene | null>; stats: FrameStats | null } {
-  const { container, choice, active, graph, home, presence, subscribe, reducedMotion, showFps, selection } = options;
+  const { container, choice, active, graph, presence, subscribe, reducedMotion, showFps, selection } = options;
   const scene = useRef<ClusterScene | null>(null);
   const latest = useRef(options);
   latest.current = options;

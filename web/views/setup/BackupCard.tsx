@@ -1,10 +1,10 @@
 import { useEffect, useRef, useState } from 'react';
 import { useApp } from '../../engine/app-state';
 import type { BackupPlan, BackupResult } from '../../engine/types';
-import { failureText } from '../../shell/failure';
-import { IconCheck, IconWarning } from '../../shell/icons';
+import { failureText } from '../../shell/kit/failure';
+import { IconCheck, IconWarning } from '../../shell/kit/icons';
 import { BackupDialog } from './BackupDialog';
-import { pushToast } from './connections';
+import { pushToast } from './connectionLogic';
 
 type Busy = 'none' | 'plan' | 'push';
 

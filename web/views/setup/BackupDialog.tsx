@@ -1,6 +1,6 @@
 import type { BackupPlan } from '../../engine/types';
-import { Modal } from '../../shell/Modal';
-import { backupLine, lastPushText } from './connections';
+import { Modal } from '../../shell/kit/Modal';
+import { backupLine, lastPushText } from './connectionLogic';
 
 export interface BackupDialogProps {
   plan: BackupPlan;

@@ -1,5 +1,5 @@
 import type { Connection } from '../../engine/types';
-import { IconPlug } from '../../shell/icons';
+import { IconPlug } from '../../shell/kit/icons';
 import { AlertLine } from './AlertLine';
 import { useFocusOnMount } from './useFocusOnMount';
 

@@ -1,8 +1,8 @@
 import { useEffect, useRef } from 'react';
 import type { Access, Connection } from '../../engine/types';
-import { IconPlug } from '../../shell/icons';
-import { clientColors } from '../../shell/identity';
-import { clientBadge, clientBlurb, clientLabel, connectionStatus, lightTone, rowActions } from './connections';
+import { IconPlug } from '../../shell/kit/icons';
+import { clientColors } from '../../shell/kit/identity';
+import { clientBadge, clientBlurb, clientLabel, connectionStatus, lightTone, rowActions } from './connectionLogic';
 
 export interface ConnectionRowProps {
   connection: Connection;

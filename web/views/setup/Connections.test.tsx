@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../engine/client';
 import type { BackupPlan, ConnectResult, Connection, PairedDevices } from '../../engine/types';
-import { AppStateFor, testAppState } from '../../shell/test-app';
+import { AppStateFor, testAppState } from '../../shell/kit/test-app';
 import { Connections } from './Connections';
 import { backupItem, connection } from './fixtures';
 

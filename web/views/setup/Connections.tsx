@@ -2,12 +2,12 @@ import { useState } from 'react';
 import { useApp } from '../../engine/app-state';
 import type { Access, ConnectResult, Connection } from '../../engine/types';
 import { useAsync } from '../../engine/useAsync';
-import { failureText } from '../../shell/failure';
-import { ErrorState, SkeletonRows } from '../../shell/states';
-import { Topbar } from '../../shell/Topbar';
+import { failureText } from '../../shell/kit/failure';
+import { ErrorState, SkeletonRows } from '../../shell/kit/states';
+import { Topbar } from '../../shell/kit/Topbar';
 import { BackupCard } from './BackupCard';
 import { ConnectionRow } from './ConnectionRow';
-import { accessNeedsApply, appliedToast, clientLabel, effectiveAccess } from './connections';
+import { accessNeedsApply, appliedToast, clientLabel, effectiveAccess } from './connectionLogic';
 import { PairBrowserCard } from './PairBrowserCard';
 import { ResultCard } from './ResultCard';
 

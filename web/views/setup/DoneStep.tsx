@@ -1,6 +1,6 @@
 import type { ConnectResult } from '../../engine/types';
-import { IconArrowRight, IconCopy } from '../../shell/icons';
-import { firstPrompt } from './onboarding';
+import { IconArrowRight, IconCopy } from '../../shell/kit/icons';
+import { firstPrompt } from './onboardingLogic';
 import { useFocusOnMount } from './useFocusOnMount';
 
 export interface DoneStepProps {

@@ -4,10 +4,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AppState } from '../../engine/app-state';
 import { ApiError } from '../../engine/client';
 import type { ConnectResult, Connection } from '../../engine/types';
-import { AppStateFor, testAdapter, testAppState, testProject } from '../../shell/test-app';
+import { AppStateFor, testAdapter, testAppState, testProject } from '../../shell/kit/test-app';
 import { connection } from './fixtures';
 import { Onboarding } from './Onboarding';
-import { STORAGE_KEY } from './onboarding';
+import { STORAGE_KEY } from './onboardingLogic';
 import { StarfieldCanvas } from './StarfieldCanvas';
 
 const flush = () => act(async () => undefined);

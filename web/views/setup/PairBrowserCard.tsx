@@ -2,8 +2,8 @@ import { useEffect, useState } from 'react';
 import { useApp } from '../../engine/app-state';
 import type { PairCode } from '../../engine/types';
 import { useAsync } from '../../engine/useAsync';
-import { failureText } from '../../shell/failure';
-import { countdownText, secondsLeft } from './connections';
+import { failureText } from '../../shell/kit/failure';
+import { countdownText, secondsLeft } from './connectionLogic';
 import { pairingSite } from './site';
 
 /** One-time codes for pairing a browser, and the browsers paired so far. */

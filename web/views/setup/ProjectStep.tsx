@@ -1,6 +1,6 @@
 import type { FormEvent } from 'react';
-import { IconArrowRight } from '../../shell/icons';
-import { planPlaceholder } from './onboarding';
+import { IconArrowRight } from '../../shell/kit/icons';
+import { planPlaceholder } from './onboardingLogic';
 import { AlertLine } from './AlertLine';
 import { useFocusOnMount } from './useFocusOnMount';
 

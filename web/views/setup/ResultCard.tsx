@@ -1,6 +1,6 @@
 import type { ConnectResult } from '../../engine/types';
-import { IconCheck, IconWarning } from '../../shell/icons';
-import { backupsText, resultNotes } from './connections';
+import { IconCheck, IconWarning } from '../../shell/kit/icons';
+import { backupsText, resultNotes } from './connectionLogic';
 
 function CodexHooks() {
   return (

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { readStorageChoice, remember, STORAGE_KEY, storageChoices, WAITLIST_URL, type StorageId } from './onboarding';
+import { readStorageChoice, remember, STORAGE_KEY, storageChoices, WAITLIST_URL, type StorageId } from './onboardingLogic';
 
 export interface StorageChoiceProps {
   onChange?: (id: StorageId) => void;

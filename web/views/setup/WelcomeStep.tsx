@@ -1,4 +1,4 @@
-import { IconArrowRight } from '../../shell/icons';
+import { IconArrowRight } from '../../shell/kit/icons';
 import { StorageChoice } from './StorageChoice';
 import { useFocusOnMount } from './useFocusOnMount';
 

@@ -3,7 +3,7 @@ import { MemoryRouter } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import type { AppState } from '../../engine/app-state';
 import type { ChangesReport, Timeline, TimelineEntry, TokenStats } from '../../engine/types';
-import { AppStateFor, testAdapter, testAppState, testProject } from '../../shell/test-app';
+import { AppStateFor, testAdapter, testAppState, testProject } from '../../shell/kit/test-app';
 import { Activity } from './Activity';
 import { LAST_VISIT_KEY } from './activity/activity';
 

@@ -2,10 +2,10 @@ import { useEffect, useMemo, useState } from 'react';
 import type { SavedFile } from '../../engine/adapter';
 import { useApp } from '../../engine/app-state';
 import { useAsync } from '../../engine/useAsync';
-import { toCsv } from '../../shell/csv';
-import { failureText } from '../../shell/failure';
-import { IconDownload } from '../../shell/icons';
-import { Topbar } from '../../shell/Topbar';
+import { toCsv } from '../../shell/kit/csv';
+import { failureText } from '../../shell/kit/failure';
+import { IconDownload } from '../../shell/kit/icons';
+import { Topbar } from '../../shell/kit/Topbar';
 import {
   activityCsvRows,
   activityFileName,

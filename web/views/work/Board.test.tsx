@@ -4,8 +4,8 @@ import { describe, expect, it, vi } from 'vitest';
 import type { AppState } from '../../engine/app-state';
 import { ApiError, EngineClient } from '../../engine/client';
 import type { IndexEntry, TimelineEntry } from '../../engine/types';
-import { ShortcutProvider } from '../../shell/shortcuts';
-import { AppStateFor, testAppState, testProject } from '../../shell/test-app';
+import { ShortcutProvider } from '../../shell/kit/shortcuts';
+import { AppStateFor, testAppState, testProject } from '../../shell/kit/test-app';
 import { Board } from './Board';
 
 // These pages wait for several fetches; give a loaded machine time to answer them.

@@ -4,8 +4,8 @@ import { describe, expect, it, vi } from 'vitest';
 import type { AppState } from '../../engine/app-state';
 import { ApiError, EngineClient } from '../../engine/client';
 import type { ProjectFile } from '../../engine/types';
-import { ShortcutProvider } from '../../shell/shortcuts';
-import { AppStateFor, testAdapter, testAppState } from '../../shell/test-app';
+import { ShortcutProvider } from '../../shell/kit/shortcuts';
+import { AppStateFor, testAdapter, testAppState } from '../../shell/kit/test-app';
 import { FileView } from './FileView';
 
 // These pages wait for several fetches; give a loaded machine time to answer them.

@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { AppState } from '../../engine/app-state';
 import { ApiError } from '../../engine/client';
 import type { DoctorReport, HygieneReport } from '../../engine/types';
-import { AppStateFor, testAppState, testProject } from '../../shell/test-app';
+import { AppStateFor, testAppState, testProject } from '../../shell/kit/test-app';
 import { Health } from './Health';
 
 const projects = [testProject('alpha', 'Alpha'), testProject('beta', 'Beta')];

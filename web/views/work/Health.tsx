@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { useApp } from '../../engine/app-state';
-import { EmptyState } from '../../shell/states';
-import { Topbar } from '../../shell/Topbar';
-import { useCurrentProject } from '../../shell/useCurrentProject';
+import { EmptyState } from '../../shell/kit/states';
+import { Topbar } from '../../shell/kit/Topbar';
+import { useCurrentProject } from '../../shell/kit/useCurrentProject';
 import { ProjectChecks } from './health/ProjectChecks';
 import { ThisPc } from './health/ThisPc';
 

@@ -1,8 +1,8 @@
 import { useApp } from '../../../engine/app-state';
 import type { TokenStats } from '../../../engine/types';
 import type { AsyncState } from '../../../engine/useAsync';
-import { formatNumber } from '../../../shell/format';
-import { ErrorState } from '../../../shell/states';
+import { formatNumber } from '../../../shell/kit/format';
+import { ErrorState } from '../../../shell/kit/states';
 import { BarChart } from '../chart/BarChart';
 import { lastDays } from '../chart/chart';
 import { projectBars, savedPercent, sentBars } from './activity';

@@ -2,7 +2,7 @@ import { Link } from 'react-router';
 import { useApp } from '../../../engine/app-state';
 import type { ChangesReport } from '../../../engine/types';
 import type { AsyncState } from '../../../engine/useAsync';
-import { ErrorState, SkeletonRows } from '../../../shell/states';
+import { ErrorState, SkeletonRows } from '../../../shell/kit/states';
 import { changedProjects, visitLabel } from './activity';
 
 /** What changed in each project since the user last left the page. */

@@ -1,7 +1,7 @@
 import { useApp } from '../../../engine/app-state';
 import type { AsyncState } from '../../../engine/useAsync';
-import { agentIdentity } from '../../../shell/identity';
-import { EmptyState, ErrorState, SkeletonRows } from '../../../shell/states';
+import { agentIdentity } from '../../../shell/kit/identity';
+import { EmptyState, ErrorState, SkeletonRows } from '../../../shell/kit/states';
 import { FeedLine } from '../board/feed';
 import { filterChoices, kindLabel, type ActivityFilters, type ActivityLine } from './activity';
 

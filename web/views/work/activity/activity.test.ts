@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { TimelineEntry, TokenStats } from '../../../engine/types';
-import { toCsv } from '../../../shell/csv';
+import { toCsv } from '../../../shell/kit/csv';
 import {
   activityCsvRows,
   activityFileName,

@@ -1,8 +1,8 @@
 // The cross-project activity log: the merged timeline, its filters, its CSV
 // rows and the figures of the last 30 days.
 import type { ChangesReport, TimelineEntry, TokenStats } from '../../../engine/types';
-import { formatNumber, parseDate } from '../../../shell/format';
-import { agentIdentity } from '../../../shell/identity';
+import { formatNumber, parseDate } from '../../../shell/kit/format';
+import { agentIdentity } from '../../../shell/kit/identity';
 import { day } from '../brief/savings';
 import type { ChartBar } from '../chart/chart';
 import { dayLabel } from '../chart/dayLabel';
@@ -12,7 +12,7 @@ const WEEK_MS = 604_800_000;
 
 /** The stored time of the last visit, else a week before now. */
 export function readLastVisit(storage: Pick<Storage, 'getItem'>, now: Date = new Date()): string {
-  let stored: string | null = null;
+  let stored: string | null;
   try {
     stored = storage.getItem(LAST_VISIT_KEY);
   } catch {

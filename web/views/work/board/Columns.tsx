@@ -1,7 +1,7 @@
 import { useState, type DragEvent } from 'react';
 import type { Task } from '../../../engine/types';
-import { SkeletonRows } from '../../../shell/states';
-import { boardColumns, groupColumns, type BoardStatus } from './columns';
+import { SkeletonRows } from '../../../shell/kit/states';
+import { boardColumns, groupColumns, type BoardStatus } from './boardLogic';
 import { TaskCard } from './TaskCard';
 
 export interface ColumnsProps {

@@ -1,7 +1,7 @@
 import { useNavigate } from 'react-router';
 import type { IndexEntry } from '../../../engine/types';
-import { firstSentence } from '../../../shell/format';
-import { fileHref } from './columns';
+import { firstSentence } from '../../../shell/kit/format';
+import { fileHref } from './boardLogic';
 
 export function Decisions({ slug, decisions, loading }: { slug: string; decisions: IndexEntry[] | null; loading: boolean }) {
   const navigate = useNavigate();

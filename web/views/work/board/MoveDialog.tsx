@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import type { Task } from '../../../engine/types';
-import { Modal } from '../../../shell/Modal';
-import type { MoveWords } from './columns';
+import { Modal } from '../../../shell/kit/Modal';
+import type { MoveWords } from './boardLogic';
 
 export interface MoveAsk {
   task: Task;

@@ -1,6 +1,6 @@
-import type { PlanPhase } from '../../../shell/content';
-import { SkeletonRows } from '../../../shell/states';
-import { phaseView } from './columns';
+import type { PlanPhase } from '../../../shell/kit/content';
+import { SkeletonRows } from '../../../shell/kit/states';
+import { phaseView } from './boardLogic';
 
 export function PhaseCards({ phases, loading }: { phases: PlanPhase[] | null; loading: boolean }) {
   return (

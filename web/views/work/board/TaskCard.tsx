@@ -1,9 +1,9 @@
 import { useEffect, useRef, type DragEvent } from 'react';
 import { useNavigate } from 'react-router';
 import type { Task } from '../../../engine/types';
-import { firstSentence, relativeTime } from '../../../shell/format';
-import { agentIdentity } from '../../../shell/identity';
-import { fileHref } from './columns';
+import { firstSentence, relativeTime } from '../../../shell/kit/format';
+import { agentIdentity } from '../../../shell/kit/identity';
+import { fileHref } from './boardLogic';
 
 export interface TaskCardProps {
   task: Task;
@@ -27,6 +27,7 @@ export function TaskCard({ task, slug, columnLabel, agents, dragging, moved, kee
   useEffect(() => {
     if (keepFocus) self.current?.focus();
     // Only on mount: a card moved to another column is mounted anew there.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   function dragStart(event: DragEvent<HTMLButtonElement>) {
     event.dataTransfer.setData('text/plain', task.id);

@@ -1,5 +1,5 @@
 import type { TimelineEntry } from '../../../engine/types';
-import { SkeletonRows } from '../../../shell/states';
+import { SkeletonRows } from '../../../shell/kit/states';
 import { FeedLine } from './feed';
 
 const FEED_LINES = 40;

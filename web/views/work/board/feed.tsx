@@ -1,6 +1,6 @@
 import type { TimelineEntry } from '../../../engine/types';
-import { relativeTime } from '../../../shell/format';
-import { agentIdentity } from '../../../shell/identity';
+import { relativeTime } from '../../../shell/kit/format';
+import { agentIdentity } from '../../../shell/kit/identity';
 
 /** The verb of each timeline event; an event not listed here shows as its own name. */
 export const eventVerbs: Readonly<Record<string, string>> = {

@@ -2,8 +2,8 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import type { ToastTone } from '../../../engine/app-state';
 import { isApiError, type EngineClient } from '../../../engine/client';
 import type { Task } from '../../../engine/types';
-import { failureText } from '../../../shell/failure';
-import { boardColumns, columnIndex, conflictText, moveCall, needsWords, type MoveWords } from './columns';
+import { failureText } from '../../../shell/kit/failure';
+import { boardColumns, columnIndex, conflictText, moveCall, needsWords, type MoveWords } from './boardLogic';
 import type { MoveAsk } from './MoveDialog';
 
 export interface TaskMoveOptions {

@@ -1,8 +1,8 @@
 import type { BriefPreview, TokenStats } from '../../../engine/types';
 import type { AsyncState } from '../../../engine/useAsync';
-import { formatNumber } from '../../../shell/format';
-import { Kbd } from '../../../shell/shortcuts';
-import { ErrorState } from '../../../shell/states';
+import { formatNumber } from '../../../shell/kit/format';
+import { Kbd } from '../../../shell/kit/shortcuts';
+import { ErrorState } from '../../../shell/kit/states';
 import { BarChart } from '../chart/BarChart';
 import { lastDays } from '../chart/chart';
 import { BUDGET_MAX, BUDGET_MIN, BUDGET_STEP } from './budget';

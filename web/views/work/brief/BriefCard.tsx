@@ -1,7 +1,7 @@
 import type { BriefPreview } from '../../../engine/types';
 import type { AsyncState } from '../../../engine/useAsync';
-import { formatNumber } from '../../../shell/format';
-import { ErrorState, SkeletonRows } from '../../../shell/states';
+import { formatNumber } from '../../../shell/kit/format';
+import { ErrorState, SkeletonRows } from '../../../shell/kit/states';
 
 /** The engine's build time as it comes, fraction and all: 2.3 ms is not 2 ms, and 0.4 ms is not 0. */
 const asMeasured = new Intl.NumberFormat('en-US', { maximumFractionDigits: 20 });

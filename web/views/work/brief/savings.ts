@@ -1,5 +1,5 @@
 import type { TokenStats } from '../../../engine/types';
-import { formatNumber } from '../../../shell/format';
+import { formatNumber } from '../../../shell/kit/format';
 import type { ChartBar } from '../chart/chart';
 import { dayLabel } from '../chart/dayLabel';
 

@@ -1,5 +1,5 @@
 import { useMemo } from 'react';
-import { lineDiff } from '../../../shell/diff';
+import { lineDiff } from '../../../shell/kit/diff';
 import { DiffLines } from './DiffLines';
 
 export interface ConflictCardProps {

@@ -1,4 +1,4 @@
-import type { DiffLine } from '../../../shell/diff';
+import type { DiffLine } from '../../../shell/kit/diff';
 import { diffRows } from './fileLogic';
 
 export function DiffLines({ lines }: { lines: readonly DiffLine[] }) {

@@ -1,6 +1,6 @@
 import { useEffect, useRef, type KeyboardEvent } from 'react';
-import type { DiffLine } from '../../../shell/diff';
-import { Kbd } from '../../../shell/shortcuts';
+import type { DiffLine } from '../../../shell/kit/diff';
+import { Kbd } from '../../../shell/kit/shortcuts';
 import { DiffLines } from './DiffLines';
 
 export interface EditorCardProps {

@@ -1,8 +1,8 @@
 import { Link } from 'react-router';
 import type { PresenceEntry } from '../../../engine/app-state';
 import type { ProjectFile } from '../../../engine/types';
-import { formatNumber, relativeTime } from '../../../shell/format';
-import { agentIdentity } from '../../../shell/identity';
+import { formatNumber, relativeTime } from '../../../shell/kit/format';
+import { agentIdentity } from '../../../shell/kit/identity';
 import { shownFields, type LinkedFile } from './fileLogic';
 import { FrontMatterField } from './FrontMatterField';
 

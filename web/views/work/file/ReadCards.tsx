@@ -1,7 +1,7 @@
 import type { ProjectFile } from '../../../engine/types';
-import { formatNumber } from '../../../shell/format';
-import { typeColor } from '../../../shell/identity';
-import { Kbd } from '../../../shell/shortcuts';
+import { formatNumber } from '../../../shell/kit/format';
+import { typeColor } from '../../../shell/kit/identity';
+import { Kbd } from '../../../shell/kit/shortcuts';
 import { readOnlyNotes } from './fileLogic';
 import type { FileDirectory } from './links';
 import { MarkdownBody } from './MarkdownBody';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { lineDiff } from '../../../shell/diff';
+import { lineDiff } from '../../../shell/kit/diff';
 import { diffRows, linkedFiles, readOnlyReason, routeId, shownFields } from './fileLogic';
 
 describe('diffRows', () => {

@@ -1,7 +1,7 @@
 // The file page's pure logic: what is editable, which links and fields show, which diff lines show.
 import type { RelatedFiles } from '../../../engine/types';
-import { engineWrittenIds } from '../../../shell/content';
-import type { DiffLine } from '../../../shell/diff';
+import { engineWrittenIds } from '../../../shell/kit/content';
+import type { DiffLine } from '../../../shell/kit/diff';
 
 /** Why a file cannot be edited here, or null when it can. */
 export function readOnlyReason(id: string, type: string): 'engine' | 'asset' | null {

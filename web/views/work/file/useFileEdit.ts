@@ -2,10 +2,10 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import type { ToastTone } from '../../../engine/app-state';
 import { isApiError, type EngineClient } from '../../../engine/client';
 import type { ProjectFile } from '../../../engine/types';
-import { askYesNo } from '../../../shell/askYesNo';
-import { stripDataWrapper } from '../../../shell/content';
-import { lineDiff, type DiffLine } from '../../../shell/diff';
-import { failureText } from '../../../shell/failure';
+import { askYesNo } from '../../../shell/kit/askYesNo';
+import { stripDataWrapper } from '../../../shell/kit/content';
+import { lineDiff, type DiffLine } from '../../../shell/kit/diff';
+import { failureText } from '../../../shell/kit/failure';
 
 export type FileMode =
   | { kind: 'read' }

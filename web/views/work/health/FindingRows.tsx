@@ -1,5 +1,5 @@
 import { Link } from 'react-router';
-import { CheckRow } from './parts';
+import { CheckRow } from './CheckRow';
 import type { HygieneLists } from './hygiene';
 
 const grouping = new Intl.NumberFormat('en-US');

@@ -1,11 +1,11 @@
 import { useApp } from '../../../engine/app-state';
 import { useAsync } from '../../../engine/useAsync';
-import { failureText } from '../../../shell/failure';
-import { IconCheck } from '../../../shell/icons';
-import { ErrorState, SkeletonRows } from '../../../shell/states';
+import { failureText } from '../../../shell/kit/failure';
+import { IconCheck } from '../../../shell/kit/icons';
+import { ErrorState, SkeletonRows } from '../../../shell/kit/states';
 import { FindingRows } from './FindingRows';
 import { finishFromHealth, hygieneLists } from './hygiene';
-import { StatTile } from './parts';
+import { StatTile } from './StatTile';
 import { useBusy } from './useBusy';
 
 const FIXED_SAFELY = 'Done. Conflict notes are open for you to decide; replaced decisions are archived.';

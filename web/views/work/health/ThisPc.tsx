@@ -1,10 +1,10 @@
 import { useState } from 'react';
 import { useApp } from '../../../engine/app-state';
 import { useAsync } from '../../../engine/useAsync';
-import { failureText } from '../../../shell/failure';
-import { ErrorState, SkeletonRows } from '../../../shell/states';
+import { failureText } from '../../../shell/kit/failure';
+import { ErrorState, SkeletonRows } from '../../../shell/kit/states';
 import { checkLabel, failingFirst, fixedText } from './hygiene';
-import { CheckRow } from './parts';
+import { CheckRow } from './CheckRow';
 import { useBusy } from './useBusy';
 
 /** The engine's checks of this PC, with a button that lets it fix what it can. */

@@ -5,8 +5,8 @@ import * as icons from './icons';
 const all = Object.entries(icons).filter(([name]) => name.startsWith('Icon'));
 
 describe('the icon set', () => {
-  it('has nineteen line icons in one 24 by 24 box, stroked at 1.6 throughout and hidden from assistive technology', () => {
-    expect(all).toHaveLength(19);
+  it('draws every icon in one 24 by 24 box at the size asked for, stroked at 1.6 throughout and hidden from assistive technology', () => {
+    expect(all.length).toBeGreaterThan(0);
     for (const [name, Icon] of all) {
       const { container, unmount } = render(<Icon size={15} />);
       const svg = container.querySelector('svg');

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { ApiError } from '../engine/client';
+import { ApiError } from '../../engine/client';
 import { EmptyState, ErrorState, SkeletonRows } from './states';
 
 describe('ErrorState', () => {
@@ -41,16 +41,16 @@ describe('placeholders', () => {
     expect(screen.getByRole('button', { name: 'Add a task' })).toBeInTheDocument();
   });
 
-  it('SkeletonRows draws a heading bar, then bars that get shorter', () => {
-    render(<SkeletonRows />);
+  it.each([2, 4, 12])('SkeletonRows of %i rows draws a heading bar, then bars that get shorter and never vanish', (rows) => {
+    render(<SkeletonRows rows={rows} />);
     const block = screen.getByLabelText('Loading');
     expect(block).toHaveAttribute('aria-busy', 'true');
-    const bars = [...block.querySelectorAll<HTMLElement>('.skeleton')].map((bar) => [bar.style.height, bar.style.width]);
-    expect(bars).toEqual([
-      ['28px', '40%'],
-      ['16px', '78%'],
-      ['16px', '66%'],
-      ['16px', '54%'],
-    ]);
+    const bars = [...block.querySelectorAll<HTMLElement>('.skeleton')];
+    expect(bars).toHaveLength(rows);
+    const [heading, ...lines] = bars.map((bar) => ({ height: parseFloat(bar.style.height), width: parseFloat(bar.style.width) }));
+    expect(lines.every((line) => line.height < heading!.height)).toBe(true);
+    const widths = lines.map((line) => line.width);
+    expect(widths).toEqual([...widths].sort((a, b) => b - a));
+    expect(Math.min(...widths)).toBeGreaterThan(0);
   });
 });

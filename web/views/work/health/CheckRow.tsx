@@ -1,19 +1,7 @@
 import type { ReactNode } from 'react';
-import { IconWarning } from '../../../shell/icons';
+import { IconWarning } from '../../../shell/kit/icons';
 
 export type Tone = 'ok' | 'warn' | 'bad';
-
-/** One counter of the health page. */
-export function StatTile({ k, v, hint }: { k: string; v: number | undefined; hint: string }) {
-  return (
-    <div className="card tile" title={hint}>
-      <div className="k">{k}</div>
-      {/* No count until a report came: a failed one is no reason to show 0. */}
-      <div className={v ? 'v num hi' : 'v num'}>{v ?? '—'}</div>
-      <div className="small muted">{hint}</div>
-    </div>
-  );
-}
 
 const toneWords: Record<Tone, string> = { ok: 'OK: ', bad: 'Problem: ', warn: 'Check: ' };
 

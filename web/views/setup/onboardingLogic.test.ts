@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { firstPrompt, formatElapsed, onboardSeconds, planPlaceholder, readStorageChoice, STORAGE_KEY } from './onboarding';
+import { firstPrompt, formatElapsed, onboardSeconds, planPlaceholder, readStorageChoice, STORAGE_KEY } from './onboardingLogic';
 import { makeStars, pixelRatio, starDot } from './starfield';
 
 describe('formatElapsed', () => {

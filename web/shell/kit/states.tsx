@@ -1,5 +1,5 @@
 import type { CSSProperties, ReactNode } from 'react';
-import { isApiError } from '../engine/client';
+import { isApiError } from '../../engine/client';
 import { failureText } from './failure';
 import { IconWarning } from './icons';
 

@@ -12,7 +12,7 @@ import {
   resultNotes,
   rowActions,
   secondsLeft,
-} from './connections';
+} from './connectionLogic';
 import { backupItem as item, connection as conn } from './fixtures';
 
 describe('connectionStatus and the row buttons', () => {

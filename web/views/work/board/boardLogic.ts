@@ -1,6 +1,6 @@
 // The board's pure logic: its columns, the grouping of tasks and the engine call of a move.
 import type { Task, TimelineEntry } from '../../../engine/types';
-import type { PlanPhase } from '../../../shell/content';
+import type { PlanPhase } from '../../../shell/kit/content';
 
 export type BoardStatus = 'planned' | 'active' | 'blocked' | 'done';
 

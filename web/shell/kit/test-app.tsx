@@ -1,10 +1,10 @@
 import type { ReactNode } from 'react';
 import { vi } from 'vitest';
-import type { Adapter } from '../engine/adapter';
-import { AppContext, type AppState } from '../engine/app-state';
-import { EngineClient } from '../engine/client';
-import { defaultSettings } from '../engine/settings';
-import type { Project } from '../engine/types';
+import type { Adapter } from '../../engine/adapter';
+import { AppContext, type AppState } from '../../engine/app-state';
+import { EngineClient } from '../../engine/client';
+import { defaultSettings } from '../../engine/settings';
+import type { Project } from '../../engine/types';
 
 export function testProject(slug: string, title: string, plan: Project['plan'] = {}): Project {
   return { slug, title, status: 'active', summary: '', updated: '2026-01-01', files: 3, plan };

@@ -2,7 +2,6 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { formatKeys, normalizeKey, ShortcutProvider, useShortcut, useShortcutList } from './shortcuts';
-import { sheetSectionOrder } from './ShortcutSheet';
 
 const key = (key: string, extra: Partial<KeyboardEvent> = {}) =>
   ({ key, code: '', ctrlKey: false, metaKey: false, altKey: false, shiftKey: false, ...extra }) as KeyboardEvent;
@@ -40,19 +39,6 @@ describe('formatKeys', () => {
     ['space', false, ['Space']],
     ['?', false, ['?']],
   ])('%s (mac %s) shows %j', (keys, mac, texts) => expect(formatKeys(keys, mac)).toEqual(texts));
-});
-
-describe('sheetSectionOrder', () => {
-  it('puts the three fixed sections first, then the rest alphabetically', () => {
-    expect(sheetSectionOrder(['File', 'Actions', 'Board', 'Go to', 'Cluster', 'Palette', 'Board'])).toEqual([
-      'Go to',
-      'Palette',
-      'Actions',
-      'Board',
-      'Cluster',
-      'File',
-    ]);
-  });
 });
 
 function Register({ keys, label = keys, section = 'Go to', run, global }: { keys: string; label?: string; section?: string; run: () => void; global?: boolean }) {

@@ -1,6 +1,6 @@
 // What the connections page says about each AI client, backup item and code.
 import type { Access, BackupItem, BackupResult, ConnectResult, Connection } from '../../engine/types';
-import { formatElapsed } from './onboarding';
+import { formatElapsed } from './onboardingLogic';
 
 export type Light = 'on' | 'off' | 'warn' | 'bad';
 

@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { useLocation } from 'react-router';
-import { useApp } from '../engine/app-state';
+import { useApp } from '../../engine/app-state';
 
 export const LAST_PROJECT_KEY = 'quillanthorpe.lastProject';
 const PROJECT_ROUTE = /^\/(?:board|brief|file|cluster)\/([a-z0-9_]+)/;

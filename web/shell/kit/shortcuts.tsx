@@ -153,6 +153,8 @@ export function useShortcutList(): Shortcut[] {
   const context = useContext(ShortcutContext);
   const version = context?.version ?? 0;
   const list = context?.list;
+  // The list function stays the same while the registry changes; the version says when it did.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   return useMemo(() => (list ? list() : []), [list, version]);
 }
 
