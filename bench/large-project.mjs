@@ -26,8 +26,10 @@
 // figures taken side by side compare.
 // --build files writes the same files straight into the project folders (as
 // another program editing them would) and commits them once: for a stand-in
-// whose writes cost too much to build 20,000 files through the API. --root
-// keeps the built projects in DIR and uses them again on the next run.
+// whose writes cost too much to build 20,000 files through the API. Each size
+// has a data folder of its own, so the stand-in measured at a size indexes
+// that size's projects only; --root keeps these folders in DIR and uses them
+// again on the next run.
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
@@ -145,11 +147,18 @@ async function putFiles(engine, slug, files) {
   await Promise.all(Array.from({ length: 4 }, worker));
 }
 
-/** The projects of every size not built yet in this root; a size is built once, whatever else a run asks for. */
-async function buildProjects(engine) {
-  for (const n of SIZES) {
-    const marker = join(engine.root, `.bench-projects-${n}`);
-    if (existsSync(marker)) continue;
+/** The data folder of size n, set up, with its two projects built once, whatever else a run asks for. */
+async function prepareSize(context, setup, n) {
+  const { root, env } = context.place(n);
+  if (!existsSync(join(root, '.quillanthorpe', 'local_token'))) {
+    const init = track(spawn(process.execPath, [setup.engine, 'init', '--root', root], { env, stdio: 'ignore' }));
+    await exited(init);
+    if (init.exitCode !== 0) throw new Error(`engine init: ${init.exitCode}`);
+  }
+  const marker = join(root, '.bench-projects');
+  if (existsSync(marker)) return;
+  const engine = await startEngine(setup, root, env);
+  try {
     const begin = performance.now();
     for (const [part, count, make] of [['a_start', START_FILES, startFile], ['b_files', n, bigFile]]) {
       const { slug } = await engine.api('POST', '/projects', { title: titleOf(n, part), goal: `A project of ${count} files.` });
@@ -158,6 +167,8 @@ async function buildProjects(engine) {
     }
     await writeFile(marker, values.build);
     log(`built the projects of ${n} files (${values.build}) in ${((performance.now() - begin) / 1000).toFixed(1)} s`);
+  } finally {
+    await engine.stop();
   }
 }
 
@@ -211,7 +222,8 @@ async function readIndex(engine, slug) {
 }
 
 async function standInRun(context, setup, n) {
-  const engine = await startEngine(setup, context.root, context.env);
+  const { root, env } = context.place(n);
+  const engine = await startEngine(setup, root, env);
   try {
     const empty = residentMib(engine.pid);
     const t = performance.now();
@@ -291,13 +303,13 @@ async function until(find, what, ms) {
 // --- the programs ------------------------------------------------------------------
 
 let launches = 0;
-async function launch(context, setup, program, run) {
+async function launch(context, setup, program, run, n) {
   const index = setup.index.replace('</head>', `<script>window.benchRun = ${JSON.stringify(run)};</script><script src="./large-project-driver.js"></script></head>`);
   await writeFile(join(setup.web, 'index.html'), index);
   const home = join(context.dir, `${program}-${launches++}`);
   await mkdir(join(home, 'run'), { recursive: true, mode: 0o700 });
   const env = {
-    ...context.env,
+    ...context.place(n).env,
     XDG_RUNTIME_DIR: join(home, 'run'),
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_CONFIG_HOME: join(home, 'config'),
@@ -339,9 +351,9 @@ async function launch(context, setup, program, run) {
 const reportsSince = (reports, from, kind) => reports.slice(from).filter((r) => r.kind === kind);
 
 /** Waits until the page shows the start system, then gives its window the keys. */
-async function openOnStart(context, setup, program, run, starCount) {
+async function openOnStart(context, setup, program, run, n, starCount) {
   const from = context.reports.length;
-  const window = await launch(context, setup, program, run);
+  const window = await launch(context, setup, program, run, n);
   try {
     await until(() => reportsSince(context.reports, from, 'stars').some((r) => r.stars >= starCount && r.hash.includes(run.start)), 'the start system', 180_000);
     await until(() => context.probe.focus(window.pid), 'the window', 10_000);
@@ -357,9 +369,10 @@ async function shot(context, name) {
   if (values.shots) await context.probe.save(join(values.shots, `${name}.png`));
 }
 
-/** The setup's stand-in, fresh, with the project list read once as the interface does at start. */
-async function withEngine(context, setup, work) {
-  setup.engineProcess = await startEngine(setup, context.root, context.env);
+/** The setup's stand-in on the data folder of size n, fresh, with the project list read once as the interface does at start. */
+async function withEngine(context, setup, n, work) {
+  const { root, env } = context.place(n);
+  setup.engineProcess = await startEngine(setup, root, env);
   try {
     await setup.engineProcess.api('GET', '/projects');
     return await work(setup.engineProcess);
@@ -370,7 +383,7 @@ async function withEngine(context, setup, work) {
 
 async function windowRun(context, setup, program, n) {
   const run = { start: slugOf(n, 'a_start'), report: `http://127.0.0.1:${REPORT_PORT}/`, reducedMotion: false, longTasks: true };
-  const { window, from } = await openOnStart(context, setup, program, run, START_FILES - 1);
+  const { window, from } = await openOnStart(context, setup, program, run, n, START_FILES - 1);
   try {
     await sleep(Number(values.settle) * 1000);
     const name = `${setup.name}-${program}-${n}-${launches}`;
@@ -424,10 +437,9 @@ async function windowRun(context, setup, program, n) {
   }
 }
 
-async function idleRun(context, setup, program, mode) {
-  const n = SIZES.includes(500) ? 500 : SIZES[0];
+async function idleRun(context, setup, program, n, mode) {
   const run = { start: slugOf(n, 'b_files'), report: `http://127.0.0.1:${REPORT_PORT}/`, reducedMotion: mode === 'reduced motion', longTasks: false };
-  const { window } = await openOnStart(context, setup, program, run, n * 0.99);
+  const { window } = await openOnStart(context, setup, program, run, n, n * 0.99);
   try {
     await sleep(Number(values['idle-settle']) * 1000);
     if (mode === 'hidden') {
@@ -506,7 +518,7 @@ function tables(setup, result) {
   const { standIn, windows, idle } = result;
   const lines = [`## ${setup.name === 'this' ? 'This version' : 'Before'}`];
   if (PHASES.has('stand-in')) {
-    lines.push('', 'The stand-in, the index as the interface reads it (pages of 200 with summaries, one after another); a fresh stand-in for each reading');
+    lines.push('', "The stand-in, the index as the interface reads it (pages of 200 with summaries, one after another); a fresh stand-in for each reading, on a data folder of that size's projects only");
     lines.push('| files | index pages | first page after start, ms | page, median / max, ms (second reading) | whole index, s | second reading, s | project list, ms | stand-in RSS after it, MiB |');
     lines.push('|---:|---:|---:|---:|---:|---:|---:|---:|');
     for (const n of SIZES) {
@@ -549,23 +561,19 @@ async function main() {
   const dir = await mkdtemp(join(tmpdir(), 'vq-large-'));
   if (values.shots) await mkdir(values.shots, { recursive: true });
   atExit(() => spawnSync('rm', ['-rf', dir]));
-  const root = values.root ?? join(dir, 'root');
-  const env = { ...process.env, QUILLANTHORPE_ROOT: root, LOCALAPPDATA: join(dir, 'local'), USERPROFILE: join(dir, 'home') };
+  const roots = values.root ?? join(dir, 'roots');
+  const common = { ...process.env, LOCALAPPDATA: join(dir, 'local'), USERPROFILE: join(dir, 'home') };
+  const place = (n) => {
+    const root = join(roots, `size-${n}`);
+    return { root, env: { ...common, QUILLANTHORPE_ROOT: root } };
+  };
   atExit(() => {
-    for (const pid of processesWithEnvironment(`QUILLANTHORPE_ROOT=${root}`)) killTree(pid);
+    for (const n of SIZES) for (const pid of processesWithEnvironment(`QUILLANTHORPE_ROOT=${place(n).root}`)) killTree(pid);
   });
-  await mkdir(env.LOCALAPPDATA, { recursive: true });
+  await mkdir(common.LOCALAPPDATA, { recursive: true });
   const measured = await setups(dir);
-  const current = measured.at(-1);
-  if (!existsSync(join(root, '.quillanthorpe', 'local_token'))) {
-    const init = track(spawn(process.execPath, [current.engine, 'init', '--root', root], { env, stdio: 'ignore' }));
-    await exited(init);
-    if (init.exitCode !== 0) throw new Error(`engine init: ${init.exitCode}`);
-  }
-  const context = { dir, root, env };
-  const builder = await startEngine(current, root, env);
-  await buildProjects(builder);
-  await builder.stop();
+  const context = { dir, place };
+  for (const n of SIZES) await prepareSize(context, measured.at(-1), n);
 
   const results = Object.fromEntries(measured.map((setup) => [setup.name, { standIn: {}, windows: {}, idle: {} }]));
   const attempt = async (what, work) => {
@@ -595,7 +603,7 @@ async function main() {
     for (let round = 0; PHASES.has('window') && round < ROUNDS; round++) {
       for (const [setup, program, n] of rotated(pairs, round)) {
         await attempt(`${setup.name}, ${program}, ${n} files`, () =>
-          withEngine(context, setup, async () => {
+          withEngine(context, setup, n, async () => {
             const result = await windowRun(context, setup, program, n);
             ((results[setup.name].windows[program] ??= {})[n] ??= []).push(result);
             log(`${setup.name}, ${program}, ${n} files: visible ${fixed(result.visible / 1000, 2)} s (orange before ${result.before}), in the map ${fixed(result.inMap / 1000, 2)} s, longest task ${fixed(result.taskUntil, 0)} / ${fixed(result.taskAfter, 0)} ms, keys late ${fixed(result.late, 0)} ms, board ${fixed(result.board / 1000, 2)} s, stand-in ${fixed(result.standIn, 0)} MiB`);
@@ -603,13 +611,14 @@ async function main() {
         );
       }
     }
+    const idleSize = SIZES.includes(500) ? 500 : SIZES[0];
     const modes = ['normal', 'reduced motion', 'hidden'];
     const idlePairs = measured.flatMap((setup) => PROGRAMS.flatMap((program) => modes.map((mode) => [setup, program, mode])));
     for (let round = 0; PHASES.has('idle') && round < ROUNDS; round++) {
       for (const [setup, program, mode] of rotated(idlePairs, round)) {
         await attempt(`idle, ${setup.name}, ${program}, ${mode}`, () =>
-          withEngine(context, setup, async () => {
-            const cores = await idleRun(context, setup, program, mode);
+          withEngine(context, setup, idleSize, async () => {
+            const cores = await idleRun(context, setup, program, idleSize, mode);
             ((results[setup.name].idle[program] ??= {})[mode] ??= []).push(cores);
             log(`idle, ${setup.name}, ${program}, ${mode}: ${fixed(cores, 2)} cores`);
           }),

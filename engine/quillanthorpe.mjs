@@ -10,6 +10,7 @@
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
+import v8 from 'node:v8';
 import { setupRoot, writeLocator } from './lib/setup.mjs';
 import { resolveRoot, resolveWebDir } from './lib/locations.mjs';
 import { startEngine } from './server.mjs';
@@ -73,6 +74,11 @@ async function main() {
     const webDir = resolveWebDir(values.web, scriptDir);
     const port = portOption(values.port, 47821);
     const heartbeatMs = wholeNumber(values['heartbeat-ms'], 15000, 10, 3600000, 'heartbeat period in ms');
+    // The index of a big project is many small objects that all stay. V8 would
+    // grow its young generation to 32 MB while they are made (it grows when much
+    // survives) and keep it, empty, for as long as the engine runs: the engine
+    // keeps the size it starts with, which costs a few more short collections.
+    v8.setFlagsFromString('--semi-space-growth-factor=1');
     let engine;
     try {
       engine = await startEngine({ root, port, webDir, heartbeatMs });

@@ -53,5 +53,12 @@ export function describe(relative, text) {
 export function entryOf(relative, text) {
   const { text: _text, body: _body, ...entry } = describe(relative, text);
   // Texts cut from the file keep the whole file in memory; copies do not.
-  return JSON.parse(JSON.stringify(entry));
+  // The copy keeps one string for each value (an id or title is also a field).
+  const kept = new Map();
+  const once = (_key, value) => {
+    if (typeof value !== 'string') return value;
+    if (!kept.has(value)) kept.set(value, value);
+    return kept.get(value);
+  };
+  return JSON.parse(JSON.stringify(entry), once);
 }

@@ -60,8 +60,10 @@ export function createProjectIndex({ dir, serialize, log = () => {} }) {
   let taking = false;
 
   function hold(id, relative) {
-    if (!holders.has(id)) holders.set(id, []);
-    insert(holders.get(id), relative);
+    // Most ids have one file: a list made with it is no longer than it needs to be.
+    const list = holders.get(id);
+    if (list) insert(list, relative);
+    else holders.set(id, [relative]);
   }
 
   function unhold(id, relative) {

@@ -29,14 +29,15 @@ const PLAN = '# Plan\n\n## Build\n- [x] one\n- [x] two\n- [x] three\n- [ ] four\
 
 interface FakeOptions {
   tasks?: IndexEntry[];
+  decisions?: IndexEntry[];
   timeline?: TimelineEntry[];
 }
 
 /** A client whose answers come from memory; the move calls are spies. */
-function fakeClient({ tasks = [], timeline = [] }: FakeOptions = {}) {
+function fakeClient({ tasks = [], decisions = [], timeline = [] }: FakeOptions = {}) {
   const api = new EngineClient('http://engine.test/v1', () => 't');
   const index = vi.spyOn(api, 'index').mockImplementation(async (_slug, filter) =>
-    filter?.type === 'task' ? tasks : [],
+    filter?.type === 'task' ? tasks : filter?.type === 'decision' ? decisions : [],
   );
   vi.spyOn(api, 'read').mockResolvedValue({ content: PLAN } as never);
   vi.spyOn(api, 'timeline').mockResolvedValue({ entries: timeline });
@@ -110,6 +111,25 @@ describe('Board', () => {
     expect(titles('Done')).toEqual(['Task d', 'Task c']);
     expect(within(column('Blocked')).getByText('Drop a card here')).toBeInTheDocument();
     expect(within(column('Done')).getByText('2')).toHaveClass('count');
+  });
+
+  it('draws a long board a screenful first, then every card and decision in order', async () => {
+    const many = <T,>(count: number, make: (i: number) => T): T[] => Array.from({ length: count }, (_, i) => make(i));
+    setup({
+      tasks: [...many(150, (i) => task(`p${i}`, 'planned')), ...many(3, (i) => task(`a${i}`, 'active'))],
+      decisions: many(130, (i) => ({ ...task(`d${i}`, 'active'), type: 'decision', title: `Decision ${i}` })),
+    });
+    await screen.findByText('Task p0');
+    const titles = (label: string) =>
+      [...column(label).querySelectorAll('.task-card .title')].map((el) => el.textContent);
+    expect(titles('Planned').length).toBeLessThan(150);
+    expect(within(column('Planned')).getByText('150')).toHaveClass('count');
+    expect(titles('Active')).toEqual(['Task a0', 'Task a1', 'Task a2']);
+    await waitFor(() => expect(titles('Planned')).toHaveLength(150));
+    expect(titles('Planned')).toEqual(many(150, (i) => `Task p${i}`));
+    const decisions = screen.getByRole('region', { name: 'Decisions in force' });
+    await waitFor(() => expect(decisions.querySelectorAll('.decision-row')).toHaveLength(130));
+    expect(decisions.querySelector('.decision-row:last-child b')).toHaveTextContent('Decision 129');
   });
 
   it('shows each plan phase with its share, next item and open items', async () => {

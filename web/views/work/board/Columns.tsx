@@ -1,8 +1,9 @@
-import { useState, type DragEvent } from 'react';
+import { useCallback, useMemo, useState, type DragEvent } from 'react';
 import type { Task } from '../../../engine/types';
 import { SkeletonRows } from '../../../shell/kit/states';
 import { boardColumns, groupColumns, type BoardStatus } from './boardLogic';
 import { TaskCard } from './TaskCard';
+import { useGrowingCount } from './useGrowingCount';
 
 export interface ColumnsProps {
   slug: string;
@@ -16,11 +17,15 @@ export interface ColumnsProps {
   onDrop: (task: Task, to: BoardStatus) => void;
 }
 
+const NO_AGENTS: readonly string[] = [];
+
 /** The four status columns; a drop moves the card being dragged on this page, never outside data. */
 export function Columns({ slug, tasks, loading, agents, moved, keyMoved, onFocus, onDrop }: ColumnsProps) {
   const [dragging, setDragging] = useState<string | null>(null);
   const [dropColumn, setDropColumn] = useState<BoardStatus | null>(null);
-  const groups = groupColumns(tasks ?? []);
+  const groups = useMemo(() => groupColumns(tasks ?? []), [tasks]);
+  const shown = useGrowingCount(Math.max(...boardColumns.map((column) => groups[column.status].length)));
+  const endDrag = useCallback(() => setDragging(null), []);
 
   function drop(event: DragEvent, status: BoardStatus) {
     event.preventDefault();
@@ -51,18 +56,18 @@ export function Columns({ slug, tasks, loading, agents, moved, keyMoved, onFocus
           </div>
           {!tasks && loading && <SkeletonRows rows={3} />}
           {tasks && groups[column.status].length === 0 && <div className="column-empty">Drop a card here</div>}
-          {groups[column.status].map((task) => (
+          {groups[column.status].slice(0, shown).map((task) => (
             <TaskCard
               key={task.id}
               task={task}
               slug={slug}
               columnLabel={column.label}
-              agents={agents.get(task.id) ?? []}
+              agents={agents.get(task.id) ?? NO_AGENTS}
               dragging={dragging === task.id}
               moved={moved === task.id}
               keepFocus={keyMoved === task.id}
               onDragStart={setDragging}
-              onDragEnd={() => setDragging(null)}
+              onDragEnd={endDrag}
               onFocus={onFocus}
             />
           ))}

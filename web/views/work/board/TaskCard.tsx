@@ -1,4 +1,4 @@
-import { useEffect, useRef, type DragEvent } from 'react';
+import { memo, useEffect, useRef, type DragEvent } from 'react';
 import { useNavigate } from 'react-router';
 import type { Task } from '../../../engine/types';
 import { firstSentence, relativeTime } from '../../../shell/kit/format';
@@ -21,7 +21,8 @@ export interface TaskCardProps {
 
 const MAX_AVATARS = 4;
 
-export function TaskCard({ task, slug, columnLabel, agents, dragging, moved, keepFocus, ...on }: TaskCardProps) {
+/** One card; drawn again only when its own props change, so a long column grows without redrawing the cards it has. */
+export const TaskCard = memo(function TaskCard({ task, slug, columnLabel, agents, dragging, moved, keepFocus, ...on }: TaskCardProps) {
   const navigate = useNavigate();
   const self = useRef<HTMLButtonElement>(null);
   useEffect(() => {
@@ -66,4 +67,4 @@ export function TaskCard({ task, slug, columnLabel, agents, dragging, moved, kee
       </div>
     </button>
   );
-}
+});
