@@ -123,6 +123,28 @@ describe('3D map', () => {
     const pixels = await drawnPixels(page);
     assert.ok(pixels > 500, `only ${pixels} bright pixels`);
   });
+
+  test("a star's label passes under the map's cards, never over them", async (t) => {
+    const page = await openMap(t, { hash: `/cluster/${slugs[0]}` });
+    await page.locator('.star-label.system').nth(2).waitFor();
+    await mapAtRest(page);
+    // The label renderer numbers labels by depth, up to the number of labels
+    // in the scene: one of a map of 2,000 files, moved over the first card.
+    const hit = await page.evaluate(() => {
+      const front = document.querySelector('.star-label.system');
+      front.style.zIndex = '2000';
+      const card = document.querySelector('.cluster-hud > *').getBoundingClientRect();
+      const x = card.x + card.width / 2;
+      const y = card.y + card.height / 2;
+      front.style.translate = 'none';
+      const box = front.getBoundingClientRect();
+      front.style.translate = `${x - box.x - box.width / 2}px ${y - box.y - box.height / 2}px`;
+      front.style.pointerEvents = 'auto';
+      const top = document.elementFromPoint(x, y);
+      return { zIndex: front.style.zIndex, onCard: top?.closest('.cluster-hud') !== null, top: top?.className ?? '' };
+    });
+    assert.ok(hit.onCard, `a label of z-index ${hit.zIndex} covers the card: ${hit.top}`);
+  });
 });
 
 describe('2D map', () => {
