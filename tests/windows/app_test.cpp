@@ -92,9 +92,9 @@ TEST_F(WindowsAppServices, AWatchSeesAnEntryComeAndGoWhoeverChangesIt) {
 
   const auto seen_after = [&](std::vector<std::string> step) {
     const int before = changes;
-    const auto ran = make_system()->run_discarding_output(testing_windows::helper(step));
-    EXPECT_TRUE(ran && *ran == 0) << step[0] << ": "
-                                  << (ran ? "exit " + std::to_string(*ran) : ran.error().message);
+    const auto ran = make_system()->run_captured(testing_windows::helper(step));
+    EXPECT_TRUE(ran && ran->exit_code == 0)
+        << step[0] << ": " << (ran ? ran->standard_error : ran.error().message);
     return testing_windows::pump_until([&] { return changes > before; });
   };
   const std::vector<std::string> place = {"place", marker_text, R"({"until":null})"};

@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,13 @@ int wmain(int argc, wchar_t** argv) {
     // Bytes as written: no line feed becomes a carriage return and line feed.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    return platform::testing_windows::run_helper({args.begin() + 1, args.end()});
+    // A helper that fails says why on its error output, for the test to show.
+    try {
+      return platform::testing_windows::run_helper({args.begin() + 1, args.end()});
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "%s\n", failure.what());
+      return 2;
+    }
   }
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
